@@ -1,0 +1,1 @@
+#include "picker/picker_settings.h"

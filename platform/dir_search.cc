@@ -1,0 +1,1 @@
+#include "platform/dir_search.h"

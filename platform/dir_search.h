@@ -1,0 +1,42 @@
+// Directory search, the DOS find-first / find-next way.
+#ifndef PLATFORM_DIR_SEARCH_H_
+#define PLATFORM_DIR_SEARCH_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "strutil/short_str.h"
+
+enum FileAttr : uint8_t {
+  kAttrReadOnly = 1,
+  kAttrHidden = 2,
+  kAttrSystem = 4,
+  kAttrVolumeId = 8,
+  kAttrDirectory = 16,
+  kAttrArchive = 32,
+};
+
+struct SearchRec {
+  uint8_t Attr = 0;
+  int32_t Time = 0;  // DOS packed date-time of the last write
+  int32_t Size = 0;  // bytes, at most 2147483647
+  ShortStr<12> Name;
+
+  // What the search has still to report.
+  std::vector<SearchRec> pending;
+};
+
+// Starts a search for "path\pattern" (the last component is the pattern).
+// With attribute 16 it finds files and directories, never hidden (host
+// names beginning with ".") or system entries (sockets, fifos, devices,
+// broken links); "." and ".." are found in every directory but a drive's
+// root. With attribute 8 exactly it finds only the volume label. Without 16
+// it finds files only. Returns 0 and fills rec with the first entry, or a
+// DOS error number: 18 no (more) entries, 3 path not found.
+int FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec);
+
+// The next entry of the same search: 0, or 18 when there is none.
+int FindNext(SearchRec& rec);
+
+#endif  // PLATFORM_DIR_SEARCH_H_

@@ -1,0 +1,24 @@
+// From a DOS path to the host file it names.
+//
+// '\' and '/' both separate; "X:" selects a drive; a relative path starts at
+// that drive's current directory; ".." never climbs above a drive's root.
+// Each component matches a directory entry by its 8.3 alias, by a
+// case-insensitive 8.3 name, or by its exact host name.
+#ifndef PLATFORM_DOS_PATH_H_
+#define PLATFORM_DOS_PATH_H_
+
+#include <string>
+
+#include "strutil/short_str.h"
+
+enum class PathUse {
+  kExisting,  // every component must exist
+  kCreate,    // the directories must exist; the last component is taken as
+              // typed when no entry matches it
+};
+
+// Sets hostPath and returns 0, or returns a DOS error number: 2 file not
+// found, 3 path not found (also for an unmapped drive).
+int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
+
+#endif  // PLATFORM_DOS_PATH_H_

@@ -1,0 +1,46 @@
+// Drive letters over host directories.
+//
+// The map comes from the environment variable DOSDRIVES when it is set, e.g.
+// "C=/,D=/srv/data:ARCHIVE" (letter, host directory, optional volume label),
+// and is otherwise C: = the host root "/". The current drive is the mapped
+// drive whose directory holds the working directory (longest match); its
+// current directory is the working directory below that root. Every other
+// drive's current directory is its root. Nothing here changes either.
+#ifndef PLATFORM_DRIVES_H_
+#define PLATFORM_DRIVES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "strutil/short_str.h"
+
+// Drive numbers: 1 = A ... 26 = Z; 0 means the current drive.
+
+// "C:\PATH\BELOW" in upper case with 8.3 names (aliases where a host name
+// does not fit), no trailing backslash; for a root or an unmapped drive the
+// letter, colon and backslash only.
+ShortStr<> GetDir(uint8_t drive);
+
+// Free bytes on the drive's file system, at most 2147483647; -1 for an
+// unmapped drive.
+int32_t DiskFree(uint8_t drive);
+
+// The current drive's number (1 = A).
+uint8_t CurrentDrive();
+
+// The host directory a drive maps to; empty when it is not mapped.
+std::string DriveRoot(uint8_t drive);
+
+// The drive's volume label; empty when it has none.
+std::string DriveLabel(uint8_t drive);
+
+// For tests: replace the map. ClearDriveMap leaves no drive mapped and the
+// current directory unknown; MapDrive adds one drive; SetCurrentDirectory
+// makes `drive` current with the given host directory below its root.
+// ResetDriveMap goes back to the environment's map.
+void ClearDriveMap();
+void MapDrive(char letter, const std::string& hostDir, const std::string& label = "");
+void SetCurrentDirectory(char letter, const std::string& hostDir);
+void ResetDriveMap();
+
+#endif  // PLATFORM_DRIVES_H_

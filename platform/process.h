@@ -1,0 +1,39 @@
+// Ending the process. Every way out goes through here, so that the terminal
+// is given back (alternate screen left, modes restored) before the exit.
+#ifndef PLATFORM_PROCESS_H_
+#define PLATFORM_PROCESS_H_
+
+#include <string_view>
+
+// DOS-style error numbers, used as exit codes by RuntimeError.
+enum DosError : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kNoMoreFiles = 18,
+  kReadFault = 100,
+  kWriteFault = 101,
+  kFileNotOpen = 103,
+  kHeapFull = 203,
+};
+
+// Flushes standard output, runs the end-of-process routines and exits.
+[[noreturn]] void EndProcess(int code);
+
+// The report for a failure the program does not test: writes
+// "Runtime error NNN at <where>." and a line end to standard error, then
+// ends the process with exit code `code`. `where` names the operation.
+[[noreturn]] void RuntimeError(int code, std::string_view where);
+
+// Registers a routine that EndProcess runs before exiting (the renderer's
+// terminal restore). Routines run once, last registered first.
+void AtProcessEnd(void (*routine)());
+
+// For in-process tests: while on, EndProcess throws ProcessEnded (after the
+// end-of-process routines) instead of exiting.
+struct ProcessEnded {
+  int code;
+};
+void ThrowOnProcessEnd(bool on);
+
+#endif  // PLATFORM_PROCESS_H_

@@ -1,0 +1,1 @@
+#include "platform/raw_file.h"

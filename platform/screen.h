@@ -1,0 +1,24 @@
+// The 80 x 25 screen of (character, attribute) cells: the video memory that
+// the console and the video BIOS act on, and the one truth tests read. A
+// renderer shows it on the user's terminal (see renderer.h).
+#ifndef PLATFORM_SCREEN_H_
+#define PLATFORM_SCREEN_H_
+
+#include <cstdint>
+#include <string>
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t character;
+  uint8_t attr;
+};
+
+// The cell at a 1-based column and row.
+Cell ScreenCell(int column, int row);
+
+// The characters of a row, 80 bytes, for tests and diagnostics.
+std::string ScreenRowText(int row);
+
+#endif  // PLATFORM_SCREEN_H_

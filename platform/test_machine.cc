@@ -1,0 +1,1 @@
+#include "platform/test_machine.h"

@@ -1,0 +1,1 @@
+#include "platform/video_bios.h"

@@ -1,0 +1,1 @@
+#include "printer/printer_settings.h"

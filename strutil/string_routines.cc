@@ -1,0 +1,1 @@
+#include "strutil/string_routines.h"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests: the optimised build, then the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Debian packages the build and the tests use besides a compiler and CMake.
+needed=()
+command -v ninja >/dev/null || needed+=(ninja-build)
+[[ -e /usr/include/gtest/gtest.h ]] || needed+=(libgtest-dev)
+command -v gs >/dev/null || needed+=(ghostscript)
+command -v tmux >/dev/null || needed+=(tmux)
+if ((${#needed[@]})); then
+  if [[ $(id -u) == 0 ]]; then
+    apt-get install -y "${needed[@]}"
+  else
+    echo "missing test tools; install them with: sudo apt-get install -y ${needed[*]}" >&2
+    exit 1
+  fi
+fi
+
+for preset in default asan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
