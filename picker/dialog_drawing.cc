@@ -1,0 +1,1 @@
+#include "picker/dialog_drawing.h"

@@ -1,0 +1,1 @@
+#include "picker/directory_scan.h"

@@ -1,0 +1,1 @@
+#include "picker/entry_list.h"

@@ -1,0 +1,53 @@
+// The picker's lists: singly linked chains of rows taken from the heap once
+// and then recycled from scan to scan, never given back.
+#ifndef PICKER_ENTRY_LIST_H_
+#define PICKER_ENTRY_LIST_H_
+
+#include <cstdint>
+
+#include "strutil/short_str.h"
+
+struct EntryNode {
+  ShortStr<12> Name;  // lower-case file or directory name, "..", or a drive text
+  ShortStr<16> Info;  // a file's date-time text; empty otherwise
+  int32_t Value;      // a file's size, a drive's free bytes, 0 for a directory
+  EntryNode* Next;
+};
+
+// The first node of a chain; nullptr for an empty list.
+using EntryList = EntryNode*;
+
+extern EntryList FileList;
+extern EntryList PathList;
+extern EntryList DriveList;
+extern EntryList FreeNodes;  // nodes in no list, reused first
+
+// Free heap below which no new node is taken from the heap.
+constexpr int32_t kHeapReserve = 10240;
+
+// A node for a new row: the first of FreeNodes, else a new one from the heap
+// while at least kHeapReserve bytes are free, else nullptr.
+EntryNode* TakeNode();
+
+// Puts a new row in front of the list (name cut to 12, info to 16). Without
+// a node it writes "out of memory" at the top-left corner and returns false.
+bool AddEntry(EntryList& list, ShortStr<> name, ShortStr<> info, int32_t value);
+
+// Hands the list's nodes, in order, to the end of FreeNodes; the list
+// becomes empty.
+void RecycleList(EntryList& list);
+
+// Sorts ascending by name as byte strings; rows with equal names end up in
+// the reverse of their order before the sort.
+void SortByName(EntryList& list);
+
+// The node of the chain from start whose Next is target; nullptr when there
+// is none (so for the first node). For target nullptr: the last node.
+EntryNode* FindPredecessor(EntryNode* target, EntryNode* start);
+
+// Move a list cursor count rows on or back, stopping at the list's ends.
+// Counts of 0 or less, and empty cursors, move nothing.
+void StepForward(EntryNode*& cursor, int16_t count);
+void StepBack(EntryNode*& cursor, EntryList list, int16_t count);
+
+#endif  // PICKER_ENTRY_LIST_H_

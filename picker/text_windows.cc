@@ -1,0 +1,1 @@
+#include "picker/text_windows.h"
