@@ -1,1 +1,63 @@
+#include "platform/args.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> WordsOf(std::vector<const char*> hostArgs) {
+  hostArgs.insert(hostArgs.begin(), "prog");
+  SetCommandLine(int(hostArgs.size()), hostArgs.data());
+  std::vector<std::string> words;
+  for (int16_t i = 1; i <= ArgCount(); ++i) words.push_back(ArgText(i).str());
+  return words;
+}
+
+using Words = std::vector<std::string>;
+
+TEST(ArgsTest, SplitsHostArgumentsAtBlanksAndControlCharacters) {
+  struct Case {
+    std::vector<const char*> hostArgs;
+    Words words;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"-o", "out.ps", "a.msg"}, {"-o", "out.ps", "a.msg"}},
+      {{"my file.msg"}, {"my", "file.msg"}},
+      {{"  lead", "trail  ", "   "}, {"lead", "trail"}},
+      {{"a\tb\nc\rd"}, {"a", "b", "c", "d"}},
+      {{"x\x1fy\x7fz"}, {"x", "y", "z"}},
+      {{""}, {}},
+      {{"\"quoted words\""}, {"\"quoted", "words\""}},
+      {{"caf\xe9", "\xff"}, {"caf\xe9", "\xff"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordsOf(c.hostArgs), c.words);
+  }
+}
+
+TEST(ArgsTest, OutsideTheWordsIsEmpty) {
+  WordsOf({"one", "two"});
+  EXPECT_EQ(ArgCount(), 2);
+  EXPECT_EQ(ArgText(0), "");
+  EXPECT_EQ(ArgText(-1), "");
+  EXPECT_EQ(ArgText(3), "");
+  EXPECT_EQ(ArgText(2), "two");
+}
+
+TEST(ArgsTest, LongWordIsCutAt255) {
+  std::string longWord(300, 'w');
+  WordsOf({longWord.c_str()});
+  EXPECT_EQ(ArgText(1).size(), 255);
+  EXPECT_EQ(ArgText(1), longWord.substr(0, 255));
+}
+
+TEST(ArgsTest, NewCommandLineReplacesTheOld) {
+  WordsOf({"a", "b", "c"});
+  EXPECT_EQ(WordsOf({"d"}), Words{"d"});
+  EXPECT_EQ(ArgCount(), 1);
+}
+
+}  // namespace
