@@ -1,1 +1,108 @@
 #include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+
+namespace {
+
+int16_t cursor_x = 1;
+int16_t cursor_y = 1;
+// Empty until set or first used: then taken from the cell under the cursor.
+std::optional<uint8_t> text_attr;
+
+void LineFeed() {
+  if (cursor_y < kScreenRows) {
+    ++cursor_y;
+  } else {
+    ScrollScreenUp(TextAttr());
+  }
+}
+
+void WriteOnScreen(std::string_view text) {
+  uint8_t attr = TextAttr();
+  for (char c : text) {
+    if (c == '\r') {
+      cursor_x = 1;
+    } else if (c == '\n') {
+      LineFeed();
+    } else {
+      SetScreenCell(cursor_x, cursor_y, Cell{uint8_t(c), attr});
+      if (++cursor_x > kScreenColumns) {
+        cursor_x = 1;
+        LineFeed();
+      }
+    }
+  }
+}
+
+// Standard output before the screen is in use. A terminal gets glyphs, so
+// that no byte of a text can act on it as a control sequence.
+void WriteToStandardOutput(std::string_view text) {
+  static const bool to_terminal = isatty(STDOUT_FILENO);
+  std::string shown;
+  if (to_terminal) {
+    for (char c : text) {
+      if (c == '\r' || c == '\n' || c == '\t') {
+        shown += c;
+      } else {
+        shown += Cp437Glyph(uint8_t(c));
+      }
+    }
+    text = shown;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+    RuntimeError(kWriteFault, "console output");
+  }
+}
+
+}  // namespace
+
+void BeginScreenOperation() {
+  TextAttr();
+  UseScreen();
+}
+
+void GotoXY(int16_t column, int16_t row) {
+  BeginScreenOperation();
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
+    return;
+  }
+  cursor_x = column;
+  cursor_y = row;
+}
+
+int16_t WhereX() { return cursor_x; }
+int16_t WhereY() { return cursor_y; }
+
+uint8_t TextAttr() {
+  if (!text_attr) text_attr = ScreenCell(cursor_x, cursor_y).attr & 0x7F;
+  return *text_attr;
+}
+
+void SetTextAttr(uint8_t attr) { text_attr = attr; }
+
+void ConsoleWrite(std::string_view text) {
+  if (ScreenInUse()) {
+    WriteOnScreen(text);
+  } else {
+    WriteToStandardOutput(text);
+  }
+}
+
+void ConsoleWriteLine(std::string_view text) {
+  ConsoleWrite(text);
+  ConsoleWrite("\r\n");
+}
+
+void ResetConsole() {
+  cursor_x = 1;
+  cursor_y = 1;
+  text_attr.reset();
+}

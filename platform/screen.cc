@@ -1,1 +1,53 @@
 #include "platform/screen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/machine.h"
+
+namespace {
+
+constexpr Cell kBlank = {' ', 7};
+
+using Rows = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
+Rows BlankRows() {
+  Rows rows;
+  for (auto& row : rows) row.fill(kBlank);
+  return rows;
+}
+
+Rows cells = BlankRows();
+bool in_use = false;
+
+}  // namespace
+
+Cell ScreenCell(int column, int row) { return cells[row - 1][column - 1]; }
+
+std::string ScreenRowText(int row) {
+  std::string text;
+  for (const Cell& cell : cells[row - 1]) text += char(cell.character);
+  return text;
+}
+
+void UseScreen() {
+  if (in_use) return;
+  in_use = true;
+  ActiveMachine().ShowScreen();
+}
+
+bool ScreenInUse() { return in_use; }
+
+void SetScreenCell(int column, int row, Cell cell) {
+  cells[row - 1][column - 1] = cell;
+}
+
+void ScrollScreenUp(uint8_t attr) {
+  std::move(cells.begin() + 1, cells.end(), cells.begin());
+  cells.back().fill(Cell{' ', attr});
+}
+
+void ResetScreen() {
+  cells = BlankRows();
+  in_use = false;
+}

@@ -1,1 +1,47 @@
 #include "platform/test_machine.h"
+
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+
+namespace {
+
+class TestMachine : public Machine {
+ public:
+  void ShowScreen() override {}
+
+  uint8_t ReadKey() override {
+    // An empty queue is the end of the keyboard input: a break.
+    if (keys.empty()) EndProcess(255);
+    uint8_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+
+  bool KeyPressed() override { return !keys.empty(); }
+
+  std::deque<uint8_t> keys;
+};
+
+TestMachine test_machine;
+
+}  // namespace
+
+void StartTestMachine() {
+  SetActiveMachine(test_machine);
+  ResetScreen();
+  ResetConsole();
+  test_machine.keys.clear();
+  ThrowOnProcessEnd(true);
+}
+
+void SetTestCell(int column, int row, uint8_t character, uint8_t attr) {
+  SetScreenCell(column, row, Cell{character, attr});
+}
+
+void QueueKeys(std::string_view codes) {
+  test_machine.keys.insert(test_machine.keys.end(), codes.begin(), codes.end());
+}

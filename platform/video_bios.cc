@@ -1,1 +1,16 @@
 #include "platform/video_bios.h"
+
+#include "platform/console.h"
+#include "platform/screen.h"
+
+void BiosReadCell(uint8_t& character, uint8_t& attr) {
+  BeginScreenOperation();
+  Cell cell = ScreenCell(WhereX(), WhereY());
+  character = cell.character;
+  attr = cell.attr;
+}
+
+void BiosWriteCell(uint8_t character, uint8_t attr) {
+  BeginScreenOperation();
+  SetScreenCell(WhereX(), WhereY(), Cell{character, attr});
+}
