@@ -1,1 +1,166 @@
 #include "platform/dos_names.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+bool IsDosChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+    return true;
+  }
+  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+std::string UpperOf(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
+  return upper;
+}
+
+// Whether name has the 8.3 form, in any case.
+bool IsEightDotThree(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+  return std::all_of(base.begin(), base.end(), IsDosChar) &&
+         std::all_of(ext.begin(), ext.end(), IsDosChar);
+}
+
+// Makes the aliases of one directory. Each alias is PREFIX~N.EXT; the last
+// '~' and the digits after it tell which prefix, digit count and extension
+// it was made from, so aliases from different (prefix, digits, extension)
+// keys never collide, and each key keeps a counter of its next N. That
+// keeps the work per alias constant even when thousands of names share a
+// prefix.
+class AliasMaker {
+ public:
+  // taken: the upper-case forms of every 8.3-shaped host name of the
+  // directory (with how often each occurs), which no alias may equal.
+  explicit AliasMaker(const std::unordered_map<std::string, int>& taken)
+      : taken_(taken) {}
+
+  // The alias for hostName; empty only when every alias of its kind is used.
+  ShortStr<12> Make(std::string_view hostName) {
+    while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
+    size_t dot = hostName.rfind('.');
+    std::string base = Cleaned(hostName.substr(0, dot), 6);
+    std::string ext =
+        dot == std::string_view::npos ? "" : Cleaned(hostName.substr(dot + 1), 3);
+    uint32_t low = 1, high = 9;
+    for (int digits = 1; digits <= 7; ++digits, low = high + 1, high = high * 10 + 9) {
+      std::string prefix = base.substr(0, 7 - digits);
+      std::string key = prefix + '~' + char('0' + digits) + '.' + ext;
+      uint32_t& next = next_.try_emplace(key, low).first->second;
+      while (next <= high) {
+        std::string alias = prefix + '~' + std::to_string(next++);
+        if (!ext.empty()) alias += '.' + ext;
+        if (!taken_.count(alias)) return ShortStr<12>(alias);
+      }
+    }
+    return {};
+  }
+
+ private:
+  // part without blanks and dots, characters outside the DOS set as '_',
+  // upper case, at most max characters.
+  static std::string Cleaned(std::string_view part, size_t max) {
+    std::string out;
+    for (char c : part) {
+      if (out.size() == max) break;
+      if (c == ' ' || c == '.') continue;
+      out += IsDosChar(c) ? ToUpper(c) : '_';
+    }
+    return out;
+  }
+
+  const std::unordered_map<std::string, int>& taken_;
+  std::unordered_map<std::string, uint32_t> next_;
+};
+
+// A name or pattern in the fixed form of a directory entry: 8 characters of
+// name and 3 of extension, blanks filling each, upper case; a '*' in a
+// pattern becomes '?' to the end of its part.
+std::array<char, 11> FixedForm(std::string_view text, bool isName) {
+  std::array<char, 11> form;
+  form.fill(' ');
+  std::string_view base = text, ext;
+  size_t dot = text.find('.');
+  bool dotEntry = isName && (text == "." || text == "..");
+  if (!dotEntry && dot != std::string_view::npos) {
+    base = text.substr(0, dot);
+    ext = text.substr(dot + 1);
+  }
+  auto fill = [&form](std::string_view part, size_t start, size_t width) {
+    for (size_t i = 0; i < width && i < part.size(); ++i) {
+      if (part[i] == '*') {
+        std::fill(form.begin() + start + i, form.begin() + start + width, '?');
+        return;
+      }
+      form[start + i] = ToUpper(part[i]);
+    }
+  };
+  fill(base, 0, 8);
+  fill(ext, 8, 3);
+  return form;
+}
+
+}  // namespace
+
+std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
+  std::vector<DosName> names;
+  names.reserve(hostNames.size());
+  for (const std::string& host : hostNames) names.push_back({host, {}});
+  std::sort(names.begin(), names.end(), [](const DosName& a, const DosName& b) {
+    return a.hostName < b.hostName;
+  });
+
+  std::unordered_map<std::string, int> shaped;  // upper-case 8.3 form -> count
+  shaped.reserve(names.size());
+  for (const DosName& n : names) {
+    if (IsEightDotThree(n.hostName)) ++shaped[UpperOf(n.hostName)];
+  }
+  AliasMaker aliases(shaped);
+  for (DosName& n : names) {
+    if (IsEightDotThree(n.hostName)) {
+      std::string upper = UpperOf(n.hostName);
+      if (shaped[upper] == 1) {
+        n.dosName = ShortStr<12>(upper);
+        continue;
+      }
+    }
+    n.dosName = aliases.Make(n.hostName);
+  }
+  return names;
+}
+
+bool ReadDosNames(const std::string& hostDir, std::vector<DosName>& names) {
+  DIR* dir = opendir(hostDir.c_str());
+  if (!dir) return false;
+  std::vector<std::string> hostNames;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") hostNames.emplace_back(name);
+  }
+  closedir(dir);
+  names = DosNamesOf(hostNames);
+  return true;
+}
+
+bool MatchesPattern(ShortStr<12> name, ShortStr<> pattern) {
+  std::array<char, 11> n = FixedForm(name.view(), true);
+  std::array<char, 11> p = FixedForm(pattern.view(), false);
+  for (size_t i = 0; i < n.size(); ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}

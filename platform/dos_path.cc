@@ -1,1 +1,107 @@
 #include "platform/dos_path.h"
+
+#include <sys/stat.h>
+
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/drives.h"
+#include "platform/process.h"
+
+namespace {
+
+char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+bool HasDrivePrefix(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Joined(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+enum class Lookup { kFound, kNoEntry, kNoDirectory };
+
+// Finds the entry of host directory dir that a DOS path component names.
+Lookup FindEntry(const std::string& dir, std::string_view component,
+                 std::string& hostName) {
+  if (component.find('\0') != std::string_view::npos) return Lookup::kNoEntry;
+  // An exact host name cannot be any other entry's DOS name (no alias or
+  // 8.3 name equals another entry's host name but for case), so it is
+  // taken without reading the directory.
+  struct stat st;
+  if (lstat(Joined(dir, component).c_str(), &st) == 0) {
+    hostName = component;
+    return Lookup::kFound;
+  }
+  std::vector<DosName> names;
+  if (!ReadDosNames(dir, names)) return Lookup::kNoDirectory;
+  if (component.size() > 12) return Lookup::kNoEntry;
+  ShortStr<12> wanted;
+  for (char c : component) wanted.Append(ToUpper(c));
+  for (const DosName& n : names) {
+    if (n.dosName == wanted) {
+      hostName = n.hostName;
+      return Lookup::kFound;
+    }
+  }
+  return Lookup::kNoEntry;
+}
+
+}  // namespace
+
+uint8_t DriveOfPath(ShortStr<> dosPath) {
+  std::string_view path = dosPath.view();
+  return HasDrivePrefix(path) ? ToUpper(path[0]) - 'A' + 1 : CurrentDrive();
+}
+
+int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
+  std::string_view path = dosPath.view();
+  uint8_t drive = DriveOfPath(dosPath);
+  if (HasDrivePrefix(path)) path.remove_prefix(2);
+  std::string root = DriveRoot(drive);
+  if (root.empty()) return kPathNotFound;
+
+  std::vector<std::string_view> components;
+  for (size_t pos = 0; pos < path.size();) {
+    size_t end = pos;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > pos) components.push_back(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
+
+  std::string dir =
+      !path.empty() && IsSeparator(path[0]) ? root : CurrentHostDir(drive);
+  for (size_t i = 0; i < components.size(); ++i) {
+    std::string_view component = components[i];
+    if (component == ".") continue;
+    if (component == "..") {
+      if (dir.size() > root.size()) dir.erase(std::max(dir.rfind('/'), size_t{1}));
+      continue;
+    }
+    bool last = i + 1 == components.size();
+    std::string hostName;
+    switch (FindEntry(dir, component, hostName)) {
+      case Lookup::kFound:
+        dir = Joined(dir, hostName);
+        break;
+      case Lookup::kNoEntry:
+        if (!last) return kPathNotFound;
+        if (use == PathUse::kExisting) return kFileNotFound;
+        if (component.find('\0') != std::string_view::npos) return kPathNotFound;
+        dir = Joined(dir, component);
+        break;
+      case Lookup::kNoDirectory:
+        return kPathNotFound;
+    }
+  }
+  hostPath = dir;
+  return 0;
+}

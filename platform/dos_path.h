@@ -7,6 +7,7 @@
 #ifndef PLATFORM_DOS_PATH_H_
 #define PLATFORM_DOS_PATH_H_
 
+#include <cstdint>
 #include <string>
 
 #include "strutil/short_str.h"
@@ -18,7 +19,13 @@ enum class PathUse {
 };
 
 // Sets hostPath and returns 0, or returns a DOS error number: 2 file not
-// found, 3 path not found (also for an unmapped drive).
+// found, 3 path not found (also for an unmapped drive). A component holding
+// a NUL byte names nothing. The host path is the drive's root joined with
+// the host names found; "." and ".." are resolved in the DOS path, so a
+// symbolic link on the way never leads out through "..".
 int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
+
+// The drive a DOS path names: its "X:" prefix, else the current drive.
+uint8_t DriveOfPath(ShortStr<> dosPath);
 
 #endif  // PLATFORM_DOS_PATH_H_

@@ -1,1 +1,104 @@
+#include "platform/dos_path.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/drives.h"
+#include "platform/temp_tree.h"
+
+namespace {
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.File("top.txt");
+    tree.File("sub/file.txt");
+    tree.File("long directory/long file name.txt");
+    tree.File("readme");
+    tree.File("README");
+    ASSERT_EQ(symlink("/", tree.At("link").c_str()), 0);
+    other.File("x.txt");
+    ClearDriveMap();
+    MapDrive('D', tree.root());
+    MapDrive('E', other.root());
+    SetCurrentDirectory('D', tree.At("sub"));
+  }
+  void TearDown() override { ResetDriveMap(); }
+
+  // The host path below tree's root, or the error number as text.
+  std::string Resolve(ShortStr<> dosPath, PathUse use = PathUse::kExisting) {
+    std::string host;
+    int error = HostPathOf(dosPath, use, host);
+    if (error != 0) return "error " + std::to_string(error);
+    if (host.compare(0, tree.root().size(), tree.root()) == 0) return "D" + host.substr(tree.root().size());
+    if (host.compare(0, other.root().size(), other.root()) == 0) return "E" + host.substr(other.root().size());
+    return host;
+  }
+
+  TempTree tree, other;
+};
+
+TEST_F(DosPathTest, ComponentsMatchByAliasByEightDotThreeOrByHostName) {
+  EXPECT_EQ(Resolve("D:\\SUB\\FILE.TXT"), "D/sub/file.txt");
+  EXPECT_EQ(Resolve("d:\\Sub\\File.Txt"), "D/sub/file.txt");
+  EXPECT_EQ(Resolve("D:\\LONGDI~1\\LONGFI~1.TXT"), "D/long directory/long file name.txt");
+  EXPECT_EQ(Resolve("D:\\longdi~1\\long file name.txt"), "D/long directory/long file name.txt");
+  EXPECT_EQ(Resolve("D:/long directory/LONGFI~1.TXT"), "D/long directory/long file name.txt");
+  // readme and README clash: each by its alias or its exact host name.
+  EXPECT_EQ(Resolve("D:\\README~1"), "D/README");
+  EXPECT_EQ(Resolve("D:\\README~2"), "D/readme");
+  EXPECT_EQ(Resolve("D:\\readme"), "D/readme");
+  EXPECT_EQ(Resolve("D:\\ReadMe"), "error 2");
+}
+
+TEST_F(DosPathTest, RelativePathsStartAtTheDrivesCurrentDirectory) {
+  EXPECT_EQ(Resolve("FILE.TXT"), "D/sub/file.txt");
+  EXPECT_EQ(Resolve("D:FILE.TXT"), "D/sub/file.txt");
+  EXPECT_EQ(Resolve("..\\TOP.TXT"), "D/top.txt");
+  EXPECT_EQ(Resolve("\\TOP.TXT"), "D/top.txt");
+  EXPECT_EQ(Resolve(""), "D/sub");
+  EXPECT_EQ(Resolve("D:"), "D/sub");
+  EXPECT_EQ(Resolve("D:\\"), "D");
+  EXPECT_EQ(Resolve(".\\.\\file.txt"), "D/sub/file.txt");
+  // Every drive but the current one stands at its root.
+  EXPECT_EQ(Resolve("E:X.TXT"), "E/x.txt");
+  EXPECT_EQ(Resolve("e:"), "E");
+}
+
+TEST_F(DosPathTest, DotDotNeverClimbsAboveTheRoot) {
+  EXPECT_EQ(Resolve("D:\\..\\..\\TOP.TXT"), "D/top.txt");
+  EXPECT_EQ(Resolve("..\\..\\..\\SUB\\FILE.TXT"), "D/sub/file.txt");
+  EXPECT_EQ(Resolve("D:\\SUB\\..\\.."), "D");
+  // A link to the host root does not lead out of the drive by "..".
+  EXPECT_EQ(Resolve("D:\\LINK\\..\\TOP.TXT"), "D/top.txt");
+}
+
+TEST_F(DosPathTest, MissingEntriesGiveFileOrPathNotFound) {
+  EXPECT_EQ(Resolve("D:\\MISSING.TXT"), "error 2");
+  EXPECT_EQ(Resolve("D:\\NODIR\\FILE.TXT"), "error 3");
+  EXPECT_EQ(Resolve("D:\\TOP.TXT\\FILE.TXT"), "error 3");
+  EXPECT_EQ(Resolve("Q:\\FILE.TXT"), "error 3");
+  EXPECT_EQ(Resolve("Q:\\NEW.TXT", PathUse::kCreate), "error 3");
+  // A NUL byte must not cut the name short to an existing file.
+  EXPECT_EQ(Resolve(std::string_view("FILE.TXT\0.bak", 13)), "error 2");
+  EXPECT_EQ(Resolve(std::string_view("FILE.TXT\0.bak", 13), PathUse::kCreate), "error 3");
+}
+
+TEST_F(DosPathTest, CreateKeepsAMissingLastComponentAsTyped) {
+  EXPECT_EQ(Resolve("D:\\SUB\\New File.TXT", PathUse::kCreate), "D/sub/New File.TXT");
+  EXPECT_EQ(Resolve("D:\\SUB\\FILE.TXT", PathUse::kCreate), "D/sub/file.txt");
+  EXPECT_EQ(Resolve("D:\\LONGDI~1\\OUT.PS", PathUse::kCreate), "D/long directory/OUT.PS");
+  EXPECT_EQ(Resolve("D:\\NODIR\\NEW.TXT", PathUse::kCreate), "error 3");
+  EXPECT_EQ(Resolve("D:\\TOP.TXT\\NEW.TXT", PathUse::kCreate), "error 3");
+}
+
+TEST_F(DosPathTest, DriveOfPathIsThePrefixOrTheCurrentDrive) {
+  EXPECT_EQ(DriveOfPath("e:\\x"), 5);
+  EXPECT_EQ(DriveOfPath("Z:"), 26);
+  EXPECT_EQ(DriveOfPath("\\x"), 4);
+  EXPECT_EQ(DriveOfPath("1:x"), 4);
+}
+
+}  // namespace

@@ -1,1 +1,215 @@
 #include "platform/drives.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_names.h"
+
+namespace {
+
+constexpr int kLastDrive = 26;
+
+struct Drive {
+  std::string root;  // canonical host directory; empty when not mapped
+  std::string label;
+};
+
+struct DriveMap {
+  Drive drives[kLastDrive + 1];  // by drive number, 1 = A
+  uint8_t current = 0;           // 0 while not known
+  std::string currentDir;        // host directory of the current drive
+};
+
+char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// The host directory in canonical form (symbolic links resolved, so that it
+// compares with the working directory), or as given without a trailing '/'
+// when it cannot be resolved.
+std::string CanonicalDir(const std::string& dir) {
+  if (char* resolved = realpath(dir.c_str(), nullptr)) {
+    std::string canonical = resolved;
+    std::free(resolved);
+    return canonical;
+  }
+  std::string trimmed = dir;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  return trimmed;
+}
+
+// Whether path is root itself or lies below it.
+bool IsAtOrBelow(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
+
+void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
+              const std::string& label) {
+  letter = ToUpper(letter);
+  if (letter < 'A' || letter > 'Z' || hostDir.empty()) return;
+  Drive& drive = map.drives[letter - 'A' + 1];
+  drive.root = CanonicalDir(hostDir);
+  drive.label.clear();
+  for (char c : label) {
+    if (drive.label.size() == 11) break;
+    drive.label.push_back(ToUpper(c));
+  }
+}
+
+void MapFromEnvironment(DriveMap& map) {
+  if (const char* spec = std::getenv("DOSDRIVES")) {
+    std::string_view rest = spec;
+    while (!rest.empty()) {
+      size_t comma = rest.find(',');
+      std::string_view entry = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+      if (entry.size() < 3 || entry[1] != '=') continue;
+      std::string_view dir = entry.substr(2), label;
+      if (size_t colon = dir.rfind(':'); colon != std::string_view::npos) {
+        label = dir.substr(colon + 1);
+        dir = dir.substr(0, colon);
+      }
+      AddDrive(map, entry[0], std::string(dir), std::string(label));
+    }
+  }
+  bool any = std::any_of(std::begin(map.drives), std::end(map.drives),
+                         [](const Drive& d) { return !d.root.empty(); });
+  if (!any) AddDrive(map, 'C', "/", "");
+
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd) return;
+  std::string workDir = cwd;
+  std::free(cwd);
+  size_t longest = 0;
+  for (int d = 1; d <= kLastDrive; ++d) {
+    const std::string& root = map.drives[d].root;
+    if (!root.empty() && root.size() > longest && IsAtOrBelow(workDir, root)) {
+      longest = root.size();
+      map.current = d;
+      map.currentDir = workDir;
+    }
+  }
+}
+
+DriveMap& Map() {
+  static DriveMap map = [] {
+    DriveMap fresh;
+    MapFromEnvironment(fresh);
+    return fresh;
+  }();
+  return map;
+}
+
+const Drive* MappedDrive(uint8_t drive) {
+  if (drive == 0) drive = CurrentDrive();
+  if (drive > kLastDrive) return nullptr;
+  const Drive& d = Map().drives[drive];
+  return d.root.empty() ? nullptr : &d;
+}
+
+// The DOS name of the entry `name` in the host directory dir; its upper-case
+// host name when the directory cannot be read or no longer holds it.
+std::string DosNameIn(const std::string& dir, const std::string& name) {
+  std::vector<DosName> names;
+  if (ReadDosNames(dir, names)) {
+    for (const DosName& n : names) {
+      if (n.hostName == name) return n.dosName.str();
+    }
+  }
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
+  return upper;
+}
+
+}  // namespace
+
+uint8_t CurrentDrive() {
+  DriveMap& map = Map();
+  if (map.current != 0) return map.current;
+  for (int d = 1; d <= kLastDrive; ++d) {
+    if (!map.drives[d].root.empty()) return d;
+  }
+  return 3;
+}
+
+std::string DriveRoot(uint8_t drive) {
+  const Drive* d = MappedDrive(drive);
+  return d ? d->root : "";
+}
+
+std::string DriveLabel(uint8_t drive) {
+  const Drive* d = MappedDrive(drive);
+  return d ? d->label : "";
+}
+
+std::string CurrentHostDir(uint8_t drive) {
+  if (drive == 0) drive = CurrentDrive();
+  const Drive* d = MappedDrive(drive);
+  if (!d) return "";
+  return drive == Map().current ? Map().currentDir : d->root;
+}
+
+ShortStr<> GetDir(uint8_t drive) {
+  if (drive == 0) drive = CurrentDrive();
+  ShortStr<> text;
+  text.Append(drive >= 1 && drive <= kLastDrive ? char('A' + drive - 1) : '?');
+  text.Append(":\\");
+  std::string root = DriveRoot(drive);
+  if (root.empty()) return text;
+  std::string dir = CurrentHostDir(drive);
+  // Each component below the root, by its name in its parent directory.
+  std::string parent = root;
+  size_t pos = root == "/" ? 1 : root.size() + 1;
+  bool first = true;
+  while (pos < dir.size()) {
+    size_t slash = dir.find('/', pos);
+    if (slash == std::string::npos) slash = dir.size();
+    std::string name = dir.substr(pos, slash - pos);
+    if (!first) text.Append('\\');
+    text.Append(DosNameIn(parent, name));
+    parent = dir.substr(0, slash);
+    pos = slash + 1;
+    first = false;
+  }
+  return text;
+}
+
+int32_t DiskFree(uint8_t drive) {
+  std::string root = DriveRoot(drive);
+  struct statvfs fs;
+  if (root.empty() || statvfs(root.c_str(), &fs) != 0) return -1;
+  unsigned long long bytes =
+      static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+  return static_cast<int32_t>(std::min<unsigned long long>(bytes, 2147483647));
+}
+
+void ClearDriveMap() { Map() = DriveMap(); }
+
+void MapDrive(char letter, const std::string& hostDir, const std::string& label) {
+  AddDrive(Map(), letter, hostDir, label);
+}
+
+void SetCurrentDirectory(char letter, const std::string& hostDir) {
+  letter = ToUpper(letter);
+  if (letter < 'A' || letter > 'Z') return;
+  DriveMap& map = Map();
+  uint8_t drive = letter - 'A' + 1;
+  const std::string& root = map.drives[drive].root;
+  if (root.empty()) return;
+  std::string dir = hostDir;
+  if (dir.empty() || dir[0] != '/') dir = root == "/" ? "/" + dir : root + "/" + dir;
+  dir = CanonicalDir(dir);
+  map.current = drive;
+  map.currentDir = IsAtOrBelow(dir, root) ? dir : root;
+}
+
+void ResetDriveMap() {
+  DriveMap& map = Map();
+  map = DriveMap();
+  MapFromEnvironment(map);
+}

@@ -1,11 +1,15 @@
 // Drive letters over host directories.
 //
 // The map comes from the environment variable DOSDRIVES when it is set, e.g.
-// "C=/,D=/srv/data:ARCHIVE" (letter, host directory, optional volume label),
-// and is otherwise C: = the host root "/". The current drive is the mapped
-// drive whose directory holds the working directory (longest match); its
-// current directory is the working directory below that root. Every other
-// drive's current directory is its root. Nothing here changes either.
+// "C=/,D=/srv/data:ARCHIVE": comma-separated entries of a letter, "=", a host
+// directory and optionally ":" and a volume label (after the last colon).
+// Entries that do not read so are skipped; without any valid entry, or when
+// the variable is not set, C: is the host root "/". The current drive is the
+// mapped drive whose directory holds the working directory (longest match);
+// its current directory is the working directory below that root. Every
+// other drive's current directory is its root, and so is the lowest mapped
+// drive's when no drive holds the working directory. Nothing here changes
+// either.
 #ifndef PLATFORM_DRIVES_H_
 #define PLATFORM_DRIVES_H_
 
@@ -31,12 +35,19 @@ uint8_t CurrentDrive();
 // The host directory a drive maps to; empty when it is not mapped.
 std::string DriveRoot(uint8_t drive);
 
-// The drive's volume label; empty when it has none.
+// The drive's volume label (upper case, at most 11 characters); empty when
+// it has none.
 std::string DriveLabel(uint8_t drive);
 
+// The host directory of the drive's current directory; empty when the drive
+// is not mapped.
+std::string CurrentHostDir(uint8_t drive);
+
 // For tests: replace the map. ClearDriveMap leaves no drive mapped and the
-// current directory unknown; MapDrive adds one drive; SetCurrentDirectory
-// makes `drive` current with the given host directory below its root.
+// current directory unknown (the current drive is then the lowest mapped
+// one, at its root, or C: while none is mapped); MapDrive adds one drive;
+// SetCurrentDirectory makes the drive current with the given host directory
+// (absolute, or relative to the drive's root) as its current directory.
 // ResetDriveMap goes back to the environment's map.
 void ClearDriveMap();
 void MapDrive(char letter, const std::string& hostDir, const std::string& label = "");

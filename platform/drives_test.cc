@@ -1,0 +1,118 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/temp_tree.h"
+
+namespace {
+
+// Runs with DOSDRIVES set (or unset, for nullptr) and the working directory
+// at workDir; puts the process back as it was.
+class EnvironmentMap {
+ public:
+  EnvironmentMap(const char* dosDrives, const std::string& workDir) {
+    char* cwd = getcwd(nullptr, 0);
+    saved_ = cwd;
+    std::free(cwd);
+    if (dosDrives) setenv("DOSDRIVES", dosDrives, 1); else unsetenv("DOSDRIVES");
+    EXPECT_EQ(chdir(workDir.c_str()), 0);
+    ResetDriveMap();
+  }
+  ~EnvironmentMap() {
+    unsetenv("DOSDRIVES");
+    EXPECT_EQ(chdir(saved_.c_str()), 0);
+    ResetDriveMap();
+  }
+
+ private:
+  std::string saved_;
+};
+
+TEST(DrivesTest, MapComesFromDosDrives) {
+  TempTree tree;
+  tree.Dir("sub/deeper");
+  std::string spec = "D=" + tree.root() + ":archive disk," + "E=" + tree.At("sub/") +
+                     ",bad,1=/x,F=,g=" + tree.At("sub");
+  EnvironmentMap env(spec.c_str(), tree.At("sub/deeper"));
+  EXPECT_EQ(DriveRoot(4), tree.root());
+  EXPECT_EQ(DriveLabel(4), "ARCHIVE DIS");
+  EXPECT_EQ(DriveRoot(5), tree.At("sub"));
+  EXPECT_EQ(DriveLabel(5), "");
+  EXPECT_EQ(DriveRoot(6), "");
+  EXPECT_EQ(DriveRoot(7), tree.At("sub"));
+  EXPECT_EQ(DriveRoot(3), "");  // C: is not the default once DOSDRIVES maps a drive
+  // E: and G: hold the working directory equally deep; the first one wins.
+  EXPECT_EQ(CurrentDrive(), 5);
+  EXPECT_EQ(GetDir(0), "E:\\DEEPER");
+  EXPECT_EQ(GetDir(5), "E:\\DEEPER");
+  EXPECT_EQ(CurrentHostDir(5), tree.At("sub/deeper"));
+  EXPECT_EQ(GetDir(4), "D:\\");
+  EXPECT_EQ(GetDir(7), "G:\\");
+  EXPECT_EQ(CurrentHostDir(7), tree.At("sub"));
+}
+
+TEST(DrivesTest, DefaultIsTheHostRootAsC) {
+  TempTree tree;
+  tree.Dir("Long Directory");
+  for (const char* spec : {static_cast<const char*>(nullptr), "", "nonsense"}) {
+    EnvironmentMap env(spec, tree.At("Long Directory"));
+    EXPECT_EQ(DriveRoot(3), "/");
+    EXPECT_EQ(DriveLabel(3), "");
+    EXPECT_EQ(CurrentDrive(), 3);
+    EXPECT_EQ(CurrentHostDir(0), tree.At("Long Directory"));
+    std::string dir = GetDir(0).str();
+    EXPECT_EQ(dir.substr(0, 3), "C:\\");
+    EXPECT_EQ(dir.substr(dir.size() - 9), "\\LONGDI~1") << dir;
+  }
+}
+
+TEST(DrivesTest, WorkingDirectoryOutsideEveryDriveLeavesTheLowestAtItsRoot) {
+  TempTree tree, elsewhere;
+  std::string spec = "K=" + tree.root() + ",H=" + tree.root();
+  EnvironmentMap env(spec.c_str(), elsewhere.root());
+  EXPECT_EQ(CurrentDrive(), 8);
+  EXPECT_EQ(GetDir(0), "H:\\");
+  EXPECT_EQ(CurrentHostDir(0), tree.root());
+}
+
+TEST(DrivesTest, CurrentDirectoryIsShownInDosNames) {
+  TempTree tree;
+  tree.Dir("Long Directory/sub dir/src");
+  ClearDriveMap();
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(GetDir(0), "C:\\");
+  MapDrive('d', tree.root(), "work");
+  EXPECT_EQ(CurrentDrive(), 4);
+  EXPECT_EQ(GetDir(0), "D:\\");
+  SetCurrentDirectory('D', tree.At("Long Directory/sub dir/src"));
+  EXPECT_EQ(GetDir(0), "D:\\LONGDI~1\\SUBDIR~1\\SRC");
+  EXPECT_EQ(GetDir(4), "D:\\LONGDI~1\\SUBDIR~1\\SRC");
+  EXPECT_EQ(GetDir(17), "Q:\\");
+  EXPECT_EQ(DriveLabel(4), "WORK");
+  SetCurrentDirectory('D', "Long Directory");
+  EXPECT_EQ(GetDir(0), "D:\\LONGDI~1");
+  // A directory outside the drive leaves it at its root.
+  SetCurrentDirectory('D', "/");
+  EXPECT_EQ(GetDir(0), "D:\\");
+  ResetDriveMap();
+}
+
+TEST(DrivesTest, DiskFreeIsClampedAndMinusOneWhenUnmapped) {
+  TempTree tree;
+  ClearDriveMap();
+  MapDrive('D', tree.root());
+  MapDrive('E', tree.At("missing"));
+  EXPECT_GE(DiskFree(4), 0);
+  EXPECT_LE(DiskFree(4), 2147483647);
+  EXPECT_EQ(DiskFree(0), DiskFree(4));
+  EXPECT_EQ(DiskFree(5), -1);
+  EXPECT_EQ(DiskFree(3), -1);
+  EXPECT_EQ(DiskFree(27), -1);
+  ResetDriveMap();
+}
+
+}  // namespace
