@@ -1,10 +1,16 @@
 // The heap: a bounded arena that list nodes are taken from. Blocks are never
 // given back; the whole arena lives until the process ends.
+//
+// The arena takes host memory in chunks as blocks are asked for, so an
+// arena that is never filled costs only what was handed out.
 #ifndef PLATFORM_HEAP_H_
 #define PLATFORM_HEAP_H_
 
 #include <cstddef>
 #include <cstdint>
+
+// The arena's size at start: room for over a million list nodes.
+inline constexpr size_t kDefaultHeapBytes = size_t{64} << 20;
 
 // Total bytes the arena can still hand out (at most 2147483647).
 int32_t MemAvail();
@@ -13,8 +19,11 @@ int32_t MemAvail();
 // it, the process ends with runtime error 203.
 void* HeapNew(size_t size);
 
-// For tests: a fresh, empty arena of `bytes` bytes. (Earlier blocks stay
-// valid but no longer count.)
+// Blocks are handed out in multiples of 16 bytes, the host's alignment.
+
+// For tests: a fresh, empty arena of `bytes` bytes, rounded down to a
+// multiple of 16; SetHeapSize(kDefaultHeapBytes) gives the arena of the
+// start back. (Earlier blocks stay valid but no longer count.)
 void SetHeapSize(size_t bytes);
 
 #endif  // PLATFORM_HEAP_H_
