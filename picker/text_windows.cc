@@ -26,7 +26,8 @@ void WriteCharAt(int16_t column, int16_t row, char c) {
   WriteAt(column, row, std::string_view(&c, 1));
 }
 
-void DrawAnyLine(const FrameChars& chars, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+void DrawAnyLine(const FrameChars& chars, int16_t left, int16_t top, int16_t right,
+                 int16_t bottom) {
   if (left == right) {
     for (int row = top; row <= bottom; ++row) WriteCharAt(left, row, chars.Vertical);
   } else {
@@ -34,7 +35,8 @@ void DrawAnyLine(const FrameChars& chars, int16_t left, int16_t top, int16_t rig
   }
 }
 
-void DrawAnyFrame(const FrameChars& chars, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+void DrawAnyFrame(const FrameChars& chars, int16_t left, int16_t top, int16_t right,
+                  int16_t bottom) {
   DrawAnyLine(chars, left, top, right, top);
   DrawAnyLine(chars, left, bottom, right, bottom);
   DrawAnyLine(chars, left, top, left, bottom);
