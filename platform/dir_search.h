@@ -3,8 +3,7 @@
 #define PLATFORM_DIR_SEARCH_H_
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "strutil/short_str.h"
 
@@ -23,17 +22,24 @@ struct SearchRec {
   int32_t Size = 0;  // bytes, at most 2147483647
   ShortStr<12> Name;
 
-  // What the search has still to report.
-  std::vector<SearchRec> pending;
+  // Where the search stands; copies of the record share it.
+  struct Progress;
+  std::shared_ptr<Progress> progress;
 };
 
-// Starts a search for "path\pattern" (the last component is the pattern).
-// With attribute 16 it finds files and directories, never hidden (host
-// names beginning with ".") or system entries (sockets, fifos, devices,
-// broken links); "." and ".." are found in every directory but a drive's
-// root. With attribute 8 exactly it finds only the volume label. Without 16
-// it finds files only. Returns 0 and fills rec with the first entry, or a
-// DOS error number: 18 no (more) entries, 3 path not found.
+// Starts a search for "path\pattern" (the last component is the pattern,
+// matched on the 8.3 names as MatchesPattern does). With attribute 16 it
+// finds files and directories, never hidden (host names beginning with ".")
+// or system entries (sockets, fifos, devices, broken links); "." and ".."
+// are found first in every directory but a drive's root, the entries then
+// in the host names' byte order. With attribute 8 exactly it finds only the
+// drive's volume label, a label of more than 8 characters with a dot after
+// the eighth (DATAVOLU.ME1). Without 16 it finds files only; hidden and
+// system entries are never found. Symbolic links are followed; an entry
+// without write permission is read-only (1); sizes above 2147483647 are
+// reported as 2147483647, directories with size 0. Returns 0 and fills rec
+// with the first entry, or a DOS error number: 18 no (more) entries, 3 path
+// not found (also for a directory that cannot be read).
 int FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec);
 
 // The next entry of the same search: 0, or 18 when there is none.

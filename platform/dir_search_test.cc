@@ -1,1 +1,188 @@
+#include "platform/dir_search.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/dos_time.h"
+#include "platform/drives.h"
+#include "platform/temp_tree.h"
+
+namespace {
+
+// "NAME" for a file, "NAME/" for a directory, "NAME!" for a read-only file.
+std::vector<std::string> Search(ShortStr<> pathAndPattern, uint8_t attr) {
+  std::vector<std::string> found;
+  SearchRec rec;
+  for (int error = FindFirst(pathAndPattern, attr, rec); error == 0; error = FindNext(rec)) {
+    std::string text = rec.Name.str();
+    if (rec.Attr & kAttrDirectory) text += '/';
+    if (rec.Attr & kAttrReadOnly) text += '!';
+    if (rec.Attr & kAttrVolumeId) text += " (label)";
+    found.push_back(text);
+  }
+  return found;
+}
+
+using Names = std::vector<std::string>;
+
+class DirSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.File("readme.txt", "hello");
+    tree.File("Long File Name.txt", "0123456789");
+    tree.File("sub/inner.txt");
+    tree.Dir("docs");
+    tree.Dir("old.txt");
+    tree.File(".hidden");
+    tree.Dir(".hiddendir");
+    chmod(tree.File("locked.doc").c_str(), 0444);
+    ASSERT_EQ(mkfifo(tree.At("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("nowhere", tree.At("broken").c_str()), 0);
+    ASSERT_EQ(symlink("readme.txt", tree.At("filelink").c_str()), 0);
+    ASSERT_EQ(symlink("sub", tree.At("dirlink").c_str()), 0);
+    MakeSocket(tree.At("socket"));
+    ClearDriveMap();
+    MapDrive('D', tree.root(), "DataVolume1");
+    MapDrive('E', other.root(), "MYDISK");
+    MapDrive('F', other.root());
+    SetCurrentDirectory('D', tree.At("sub"));
+  }
+  void TearDown() override {
+    if (socketFd >= 0) close(socketFd);
+    ResetDriveMap();
+  }
+
+  void MakeSocket(const std::string& path) {
+    socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  }
+
+  TempTree tree, other;
+  int socketFd = -1;
+};
+
+TEST_F(DirSearchTest, DirectoryAttributeFindsFilesAndDirectoriesButNoHiddenOrSystemEntries) {
+  // Byte order of the host names: Long File Name.txt, dirlink, docs,
+  // filelink, locked.doc, old.txt, readme.txt, sub.
+  EXPECT_EQ(Search("D:\\*.*", kAttrDirectory),
+            (Names{"LONGFI~1.TXT", "DIRLINK/", "DOCS/", "FILELINK", "LOCKED.DOC!", "OLD.TXT/",
+                   "README.TXT", "SUB/"}));
+  EXPECT_EQ(Search("D:\\*.*", 0),
+            (Names{"LONGFI~1.TXT", "FILELINK", "LOCKED.DOC!", "README.TXT"}));
+}
+
+TEST_F(DirSearchTest, DotEntriesComeFirstExceptInADrivesRoot) {
+  EXPECT_EQ(Search("D:\\SUB\\*.*", kAttrDirectory), (Names{"./", "../", "INNER.TXT"}));
+  EXPECT_EQ(Search("D:\\SUB\\*.*", 0), (Names{"INNER.TXT"}));
+  EXPECT_EQ(Search("D:\\SUB\\*.TXT", kAttrDirectory), (Names{"INNER.TXT"}));
+  EXPECT_EQ(Search("D:\\DOCS\\*.*", kAttrDirectory), (Names{"./", "../"}));
+  EXPECT_EQ(Search("D:\\SUB\\..\\*.*", kAttrDirectory).front(), "LONGFI~1.TXT");
+  EXPECT_EQ(Search("E:\\*.*", kAttrDirectory), Names{});
+}
+
+TEST_F(DirSearchTest, PatternsApplyToTheEightDotThreeNamesOfFilesAndDirectories) {
+  EXPECT_EQ(Search("D:\\*.TXT", kAttrDirectory), (Names{"LONGFI~1.TXT", "OLD.TXT/", "README.TXT"}));
+  EXPECT_EQ(Search("D:\\*.txt", 0), (Names{"LONGFI~1.TXT", "README.TXT"}));
+  EXPECT_EQ(Search("D:\\????.*", kAttrDirectory), (Names{"DOCS/", "OLD.TXT/", "SUB/"}));
+  EXPECT_EQ(Search("D:\\*", kAttrDirectory),
+            (Names{"DIRLINK/", "DOCS/", "FILELINK", "SUB/"}));
+  EXPECT_EQ(Search("D:/longfi~1.txt", 0), (Names{"LONGFI~1.TXT"}));
+  EXPECT_EQ(Search("D:\\*.XYZ", kAttrDirectory), Names{});
+}
+
+TEST_F(DirSearchTest, RelativeSearchesStartAtTheCurrentDirectory) {
+  EXPECT_EQ(Search("*.*", 0), (Names{"INNER.TXT"}));
+  EXPECT_EQ(Search("D:*.*", 0), (Names{"INNER.TXT"}));
+  EXPECT_EQ(Search("..\\R*.*", 0), (Names{"README.TXT"}));
+  EXPECT_EQ(Search("\\R*.*", 0), (Names{"README.TXT"}));
+}
+
+TEST_F(DirSearchTest, VolumeLabelOnlyWithAttributeEightExactly) {
+  EXPECT_EQ(Search("D:\\*.*", kAttrVolumeId), (Names{"DATAVOLU.ME1 (label)"}));
+  EXPECT_EQ(Search("E:\\*.*", kAttrVolumeId), (Names{"MYDISK (label)"}));
+  EXPECT_EQ(Search("F:\\*.*", kAttrVolumeId), Names{});
+  // The label is no directory entry: other attribute sets never find it.
+  for (const std::string& name : Search("D:\\*.*", kAttrVolumeId | kAttrDirectory)) {
+    EXPECT_EQ(name.find("(label)"), std::string::npos);
+  }
+  EXPECT_EQ(Search("D:\\*.TXT", kAttrVolumeId), Names{});
+}
+
+TEST_F(DirSearchTest, FailuresGivePathNotFoundOrNoMoreFiles) {
+  SearchRec rec;
+  EXPECT_EQ(FindFirst("D:\\NODIR\\*.*", kAttrDirectory, rec), 3);
+  EXPECT_EQ(FindFirst("D:\\README.TXT\\*.*", kAttrDirectory, rec), 3);
+  EXPECT_EQ(FindFirst("Q:\\*.*", kAttrDirectory, rec), 3);
+  EXPECT_EQ(FindFirst("Q:\\*.*", kAttrVolumeId, rec), 3);
+  EXPECT_EQ(FindFirst("D:\\*.XYZ", kAttrDirectory, rec), 18);
+  EXPECT_EQ(FindNext(rec), 18);
+  ASSERT_EQ(FindFirst("D:\\README.TXT", 0, rec), 0);
+  EXPECT_EQ(FindNext(rec), 18);
+  EXPECT_EQ(FindNext(rec), 18);
+}
+
+TEST_F(DirSearchTest, RecordsCarrySizeAndLocalDateTime) {
+  std::tm tm = {};
+  tm.tm_year = 1996 - 1900;
+  tm.tm_mon = 1;
+  tm.tm_mday = 2;
+  tm.tm_hour = 9;
+  tm.tm_min = 5;
+  tm.tm_sec = 58;
+  tm.tm_isdst = -1;
+  timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.At("readme.txt").c_str(), times, 0), 0);
+  // A sparse file beyond 2 GiB.
+  int fd = open(tree.At("huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);
+  close(fd);
+
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("D:\\README.TXT", kAttrDirectory, rec), 0);
+  EXPECT_EQ(rec.Size, 5);
+  EXPECT_EQ(rec.Attr, 0);
+  DateTime dt = UnpackTime(rec.Time);
+  EXPECT_EQ(std::vector<int>({dt.Year, dt.Month, dt.Day, dt.Hour, dt.Min, dt.Sec}),
+            std::vector<int>({1996, 2, 2, 9, 5, 58}));
+  ASSERT_EQ(FindFirst("D:\\HUGE.BIN", 0, rec), 0);
+  EXPECT_EQ(rec.Size, 2147483647);
+  ASSERT_EQ(FindFirst("D:\\FILELINK", 0, rec), 0);
+  EXPECT_EQ(rec.Size, 5);  // the link's target
+  ASSERT_EQ(FindFirst("D:\\SUB", kAttrDirectory, rec), 0);
+  EXPECT_EQ(rec.Size, 0);
+  EXPECT_EQ(rec.Attr, kAttrDirectory);
+}
+
+TEST_F(DirSearchTest, AliasesAreStableAndLeadBackToTheHostFile) {
+  for (int i = 0; i < 300; ++i) tree.File("report for week " + std::to_string(i) + ".text");
+  // REPORT~1.TEX ... REPOR~10.TEX ... REPO~100.TEX
+  Names first = Search("D:\\*.TEX", 0);
+  ASSERT_EQ(first.size(), 300u);
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 300u);
+  EXPECT_EQ(Search("D:\\*.TEX", 0), first);
+  for (const std::string& alias : {first.front(), first[150], first.back()}) {
+    std::string host;
+    ASSERT_EQ(HostPathOf("D:\\" + ShortStr<>(alias), PathUse::kExisting, host), 0) << alias;
+    EXPECT_EQ(host.substr(0, tree.root().size() + 8), tree.root() + "/report ") << alias;
+    EXPECT_EQ(Search("D:\\" + ShortStr<>(alias), 0), Names{alias});
+  }
+}
+
+}  // namespace
