@@ -1,1 +1,387 @@
 #include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/host_error.h"
+#include "platform/process.h"
+#include "strutil/string_routines.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kBufferSize = 64 * 1024;
+constexpr unsigned char kEndOfFileChar = 26;
+
+enum class Target {
+  kFile,     // a host file, or CON read from the terminal
+  kNull,     // NUL: writes vanish, reads find the end at once
+  kConsole,  // CON written: standard output
+  kSpooler,  // PRN, LPT1..LPT3: the pipe to `lp -s`
+};
+
+enum class Device { kNone, kNull, kConsole, kPrinter };
+
+// NUL, CON, PRN and LPT1..LPT3 in any case, with or without a trailing colon.
+Device DeviceOf(ShortStr<> name) {
+  ShortStr<> upper = UpperCase(name);
+  if (!upper.empty() && upper.back() == ':') upper.Truncate(upper.size() - 1);
+  if (upper == "NUL") return Device::kNull;
+  if (upper == "CON") return Device::kConsole;
+  if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3") {
+    return Device::kPrinter;
+  }
+  return Device::kNone;
+}
+
+}  // namespace
+
+struct TextFile::State {
+  Target target = Target::kFile;
+  bool writing = false;
+  int fd = -1;
+  bool ownsFd = true;  // standard output is written but never closed
+  pid_t spooler = -1;
+  ShortStr<> name;  // as opened, for the runtime error report
+  // Writing: buffer[0, used) waits to be written. Reading: buffer[next, used)
+  // is read but not yet taken; atEnd once the host file or byte 26 ends it.
+  int used = 0;
+  int next = 0;
+  bool atEnd = false;
+  char buffer[kBufferSize];
+};
+
+namespace {
+
+// Text files still open when the process ends are flushed and closed then,
+// so that what was written reaches the file or the printer.
+std::vector<TextFile*>& OpenFiles() {
+  static std::vector<TextFile*> files;
+  return files;
+}
+bool endRoutineRegistered = false;
+
+void CloseQuietly(TextFile::State& state);
+
+void CloseOpenFilesAtEnd() {
+  endRoutineRegistered = false;
+  std::vector<TextFile*> files;
+  files.swap(OpenFiles());
+  for (TextFile* file : files) {
+    CloseQuietly(*file->state);
+    file->state.reset();
+  }
+}
+
+void Register(TextFile& file) {
+  OpenFiles().push_back(&file);
+  if (!endRoutineRegistered) {
+    endRoutineRegistered = true;
+    AtProcessEnd(CloseOpenFilesAtEnd);
+  }
+}
+
+void Unregister(TextFile& file) {
+  std::vector<TextFile*>& files = OpenFiles();
+  files.erase(std::remove(files.begin(), files.end(), &file), files.end());
+}
+
+[[noreturn]] void Fail(int code, const char* operation, TextFile::State& state) {
+  // Nothing more is written from this buffer, also not at the process end.
+  state.used = 0;
+  state.next = 0;
+  RuntimeError(code, std::string(operation) + " " + state.name.str());
+}
+
+// Writes all of data; false on a host failure (disk full, broken pipe...).
+bool WriteAll(int fd, const char* data, int count) {
+  while (count > 0) {
+    ssize_t written = write(fd, data, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    count -= int(written);
+  }
+  return true;
+}
+
+bool FlushBuffer(TextFile::State& state) {
+  if (state.target == Target::kNull || state.used == 0) {
+    state.used = 0;
+    return true;
+  }
+  // Standard output may also hold text written through stdio.
+  if (state.target == Target::kConsole) std::fflush(stdout);
+  bool ok = WriteAll(state.fd, state.buffer, state.used);
+  state.used = 0;
+  return ok;
+}
+
+// Closes the descriptor and waits for the spooler; false when either fails.
+bool Release(TextFile::State& state) {
+  bool ok = true;
+  if (state.fd >= 0 && state.ownsFd && close(state.fd) != 0) ok = false;
+  state.fd = -1;
+  if (state.spooler > 0) {
+    int status = 0;
+    pid_t waited;
+    do {
+      waited = waitpid(state.spooler, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    state.spooler = -1;
+  }
+  return ok;
+}
+
+void CloseQuietly(TextFile::State& state) {
+  if (state.writing) FlushBuffer(state);
+  Release(state);
+}
+
+TextFile::State& OpenState(TextFile& file, const char* operation) {
+  if (!file.state) RuntimeError(kFileNotOpen, operation);
+  return *file.state;
+}
+
+TextFile::State& WritingState(TextFile& file, const char* operation) {
+  TextFile::State& state = OpenState(file, operation);
+  if (!state.writing) Fail(kFileNotOpen, operation, state);
+  return state;
+}
+
+TextFile::State& ReadingState(TextFile& file, const char* operation) {
+  TextFile::State& state = OpenState(file, operation);
+  if (state.writing) Fail(kFileNotOpen, operation, state);
+  return state;
+}
+
+// Starts `lp -s` reading from a new pipe; returns 0 or a DOS error number.
+int StartSpooler(TextFile::State& state) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return kAccessDenied;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  // The spooler gets the default SIGPIPE back; this process ignores it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char program[] = "lp";
+  char silent[] = "-s";
+  char* argv[] = {program, silent, nullptr};
+  pid_t child;
+  int error = posix_spawnp(&child, program, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[0]);
+  if (error != 0) {
+    close(ends[1]);
+    return DosErrorOfOpen(error);
+  }
+  state.fd = ends[1];
+  state.spooler = child;
+  return 0;
+}
+
+// Opens for writing; returns 0 or a DOS error number.
+int OpenForWriting(TextFile::State& state, ShortStr<> name) {
+  switch (DeviceOf(name)) {
+    case Device::kNull:
+      state.target = Target::kNull;
+      return 0;
+    case Device::kConsole:
+      state.target = Target::kConsole;
+      state.fd = STDOUT_FILENO;
+      state.ownsFd = false;
+      return 0;
+    case Device::kPrinter:
+      state.target = Target::kSpooler;
+      return StartSpooler(state);
+    case Device::kNone:
+      break;
+  }
+  std::string hostPath;
+  if (int error = HostPathOf(name, PathUse::kCreate, hostPath); error != 0) return error;
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return DosErrorOfOpen(errno);
+  state.fd = fd;
+  return 0;
+}
+
+// Opens for reading; returns 0 or a DOS error number.
+int OpenForReading(TextFile::State& state, ShortStr<> name) {
+  switch (DeviceOf(name)) {
+    case Device::kNull:
+      state.target = Target::kNull;
+      state.atEnd = true;
+      return 0;
+    case Device::kConsole: {
+      // The terminal, as the keyboard of the machine; without one, standard
+      // input stands in for it.
+      int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        fd = STDIN_FILENO;
+        state.ownsFd = false;
+      }
+      state.fd = fd;
+      return 0;
+    }
+    case Device::kPrinter:
+      return kAccessDenied;  // a printer cannot be read
+    case Device::kNone:
+      break;
+  }
+  std::string hostPath;
+  if (int error = HostPathOf(name, PathUse::kExisting, hostPath); error != 0) return error;
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorOfOpen(errno);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  state.fd = fd;
+  return 0;
+}
+
+int Open(TextFile& file, ShortStr<> name, bool writing) {
+  if (file.state) TextClose(file);
+  auto state = std::make_unique<TextFile::State>();
+  state->writing = writing;
+  state->name = name;
+  if (writing) {
+    // A reader that went away is a write failure to report, not a signal
+    // that ends the process without a word.
+    signal(SIGPIPE, SIG_IGN);
+  }
+  int error = writing ? OpenForWriting(*state, name) : OpenForReading(*state, name);
+  if (error != 0) return error;
+  file.state = std::move(state);
+  Register(file);
+  return 0;
+}
+
+void Put(TextFile& file, std::string_view text, const char* operation) {
+  TextFile::State& state = WritingState(file, operation);
+  while (!text.empty()) {
+    if (state.used == kBufferSize && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
+    int n = std::min<int>(text.size(), kBufferSize - state.used);
+    std::copy_n(text.data(), n, state.buffer + state.used);
+    state.used += n;
+    text.remove_prefix(n);
+  }
+}
+
+// The next byte without taking it, or -1 at the end of the file.
+int Peek(TextFile::State& state, const char* operation) {
+  if (state.next == state.used && !state.atEnd && state.target != Target::kNull) {
+    ssize_t count;
+    do {
+      count = read(state.fd, state.buffer, kBufferSize);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) Fail(kReadFault, operation, state);
+    state.next = 0;
+    state.used = int(count);
+    if (count == 0) state.atEnd = true;
+  }
+  if (state.next == state.used) return -1;
+  unsigned char c = state.buffer[state.next];
+  if (c == kEndOfFileChar) {
+    // Byte 26 ends the file for good: nothing behind it is read.
+    state.atEnd = true;
+    state.used = state.next;
+    return -1;
+  }
+  return c;
+}
+
+bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TextFile::TextFile() = default;
+
+TextFile::~TextFile() {
+  if (state) {
+    Unregister(*this);
+    CloseQuietly(*state);
+  }
+}
+
+int TextRewrite(TextFile& file, ShortStr<> name) { return Open(file, name, true); }
+
+int TextReset(TextFile& file, ShortStr<> name) { return Open(file, name, false); }
+
+void TextWrite(TextFile& file, std::string_view text) { Put(file, text, "TextWrite"); }
+
+void TextWriteLine(TextFile& file, std::string_view text) {
+  Put(file, text, "TextWriteLine");
+  Put(file, "\r\n", "TextWriteLine");
+  // The console shows each line as it is written.
+  if (file.state->target == Target::kConsole && !FlushBuffer(*file.state)) {
+    Fail(kWriteFault, "TextWriteLine", *file.state);
+  }
+}
+
+ShortStr<> TextReadPiece(TextFile& file) {
+  TextFile::State& state = ReadingState(file, "TextReadPiece");
+  ShortStr<> piece;
+  while (piece.size() < ShortStr<>::kCapacity) {
+    int c = Peek(state, "TextReadPiece");
+    if (c < 0 || IsLineEnd(c)) break;
+    piece.Append(char(c));
+    ++state.next;
+  }
+  return piece;
+}
+
+bool TextEoln(TextFile& file) {
+  TextFile::State& state = ReadingState(file, "TextEoln");
+  int c = Peek(state, "TextEoln");
+  return c < 0 || IsLineEnd(c);
+}
+
+bool TextEof(TextFile& file) {
+  TextFile::State& state = ReadingState(file, "TextEof");
+  return Peek(state, "TextEof") < 0;
+}
+
+void TextReadLineEnd(TextFile& file) {
+  TextFile::State& state = ReadingState(file, "TextReadLineEnd");
+  // The rest of a line not read to its end is skipped.
+  int c;
+  while ((c = Peek(state, "TextReadLineEnd")) >= 0 && !IsLineEnd(c)) ++state.next;
+  if (c < 0) return;
+  ++state.next;
+  if (c == '\r' && Peek(state, "TextReadLineEnd") == '\n') ++state.next;
+}
+
+void TextClose(TextFile& file) {
+  TextFile::State& state = OpenState(file, "TextClose");
+  Unregister(file);
+  bool ok = !state.writing || FlushBuffer(state);
+  ok = Release(state) && ok;
+  std::unique_ptr<TextFile::State> closed = std::move(file.state);
+  if (!ok) {
+    RuntimeError(closed->writing ? kWriteFault : kReadFault, "TextClose " + closed->name.str());
+  }
+}

@@ -1,1 +1,370 @@
+#include "platform/text_file.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private directory mapped as drive D:, and the process ending by throwing.
+class TextFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/text_file_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ClearDriveMap();
+    MapDrive('D', dir_);
+    ThrowOnProcessEnd(true);
+  }
+  void TearDown() override {
+    ThrowOnProcessEnd(false);
+    ResetDriveMap();
+    fs::remove_all(dir_);
+  }
+
+  std::string HostFile(const std::string& name) const { return dir_ + "/" + name; }
+
+  void PutHostFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(HostFile(name), std::ios::binary) << bytes;
+  }
+
+  std::string HostFileBytes(const std::string& name) const {
+    std::ifstream in(HostFile(name), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // Expects the process to end (as a runtime error does) with code.
+  template <typename Action>
+  void ExpectProcessEnd(int code, Action action) {
+    try {
+      action();
+      ADD_FAILURE() << "the process went on; expected it to end with " << code;
+    } catch (const ProcessEnded& ended) {
+      EXPECT_EQ(ended.code, code);
+    }
+  }
+
+  std::string dir_;
+};
+
+// The lines of a file as the reading routines give them: each piece, and
+// "|" for every line end.
+std::vector<std::string> ReadPieces(TextFile& file) {
+  std::vector<std::string> pieces;
+  while (!TextEof(file)) {
+    pieces.push_back(TextReadPiece(file).str());
+    if (TextEoln(file)) {
+      TextReadLineEnd(file);
+      pieces.push_back("|");
+    }
+  }
+  return pieces;
+}
+
+using Pieces = std::vector<std::string>;
+
+TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
+  TextFile file;
+  ASSERT_EQ(TextRewrite(file, "D:\\out.txt"), 0);
+  TextWrite(file, "one ");
+  TextWriteLine(file, "line");
+  TextWriteLine(file, "");
+  TextWrite(file, "tail");
+  TextClose(file);
+  EXPECT_EQ(HostFileBytes("out.txt"), "one line\r\n\r\ntail");
+}
+
+TEST_F(TextFileTest, RewriteReplacesAnExistingFile) {
+  PutHostFile("old.txt", "a long old content that must go");
+  TextFile file;
+  ASSERT_EQ(TextRewrite(file, "d:/OLD.TXT"), 0);
+  TextWriteLine(file, "new");
+  TextClose(file);
+  EXPECT_EQ(HostFileBytes("old.txt"), "new\r\n");
+}
+
+TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
+  struct Case {
+    std::string bytes;
+    Pieces pieces;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\nc\rd", {"a", "|", "b", "|", "c", "|", "d", "|"}},
+      {"a\r\r\nb\n", {"a", "|", "", "|", "b", "|"}},
+      {"\n\n", {"", "|", "", "|"}},
+      {"a\n\rb", {"a", "|", "", "|", "b", "|"}},
+      {"\r\n", {"", "|"}},
+      {"ab\x1a" "cd\r\nef", {"ab", "|"}},
+      {"\x1a" "all hidden", {}},
+      {"x\r\n\x1a\r\n", {"x", "|"}},
+      {"tab\there\x01\xff", {"tab\there\x01\xff", "|"}},
+      {std::string(300, 'l') + "\nz", {std::string(255, 'l'), std::string(45, 'l'), "|", "z", "|"}},
+      {std::string(255, 'l') + "\n", {std::string(255, 'l'), "|"}},
+  };
+  for (const Case& c : cases) {
+    PutHostFile("in.txt", c.bytes);
+    TextFile file;
+    ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
+    EXPECT_EQ(ReadPieces(file), c.pieces) << testing::PrintToString(c.bytes);
+    TextClose(file);
+  }
+}
+
+TEST_F(TextFileTest, EolnAndEofAtTheEnd) {
+  PutHostFile("in.txt", "ab");
+  TextFile file;
+  ASSERT_EQ(TextReset(file, "D:\\in.txt"), 0);
+  EXPECT_FALSE(TextEoln(file));
+  EXPECT_FALSE(TextEof(file));
+  EXPECT_EQ(TextReadPiece(file), "ab");
+  EXPECT_TRUE(TextEoln(file));
+  EXPECT_TRUE(TextEof(file));
+  EXPECT_EQ(TextReadPiece(file), "");
+  TextReadLineEnd(file);
+  EXPECT_TRUE(TextEof(file));
+  TextClose(file);
+}
+
+TEST_F(TextFileTest, LineEndInTheMiddleOfALineSkipsItsRest) {
+  PutHostFile("in.txt", "first line\r\nsecond\n");
+  TextFile file;
+  ASSERT_EQ(TextReset(file, "D:\\in.txt"), 0);
+  TextReadLineEnd(file);
+  EXPECT_EQ(TextReadPiece(file), "second");
+  TextClose(file);
+}
+
+TEST_F(TextFileTest, LongFilesPassTheBuffersWhole) {
+  // Lines of many lengths, so that line ends, CR LF pairs among them, fall
+  // on every side of the block boundaries.
+  std::string expected;
+  std::string crlfFile;
+  std::string lfFile;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(i % 251, char('a' + i % 26));
+    expected += line + "|";
+    crlfFile += line + "\r\n";
+    lfFile += line + "\n";
+  }
+  TextFile out;
+  ASSERT_EQ(TextRewrite(out, "D:\\big.txt"), 0);
+  for (int i = 0; i < 3000; ++i) TextWriteLine(out, std::string(i % 251, char('a' + i % 26)));
+  TextClose(out);
+  ASSERT_GT(crlfFile.size(), 3u * 65536);
+  EXPECT_TRUE(HostFileBytes("big.txt") == crlfFile);
+
+  PutHostFile("lf.txt", lfFile);
+  for (const char* name : {"D:\\big.txt", "D:\\lf.txt"}) {
+    TextFile in;
+    ASSERT_EQ(TextReset(in, name), 0);
+    std::string read;
+    for (const std::string& piece : ReadPieces(in)) read += piece;
+    TextClose(in);
+    EXPECT_TRUE(read == expected) << name;
+  }
+}
+
+TEST_F(TextFileTest, OpenFailuresAreReturned) {
+  fs::create_directory(HostFile("sub"));
+  TextFile file;
+  EXPECT_EQ(TextReset(file, "D:\\missing.txt"), kFileNotFound);
+  EXPECT_EQ(TextReset(file, "D:\\nodir\\x.txt"), kPathNotFound);
+  EXPECT_EQ(TextRewrite(file, "D:\\nodir\\x.txt"), kPathNotFound);
+  EXPECT_EQ(TextReset(file, "D:\\sub"), kAccessDenied);
+  EXPECT_EQ(TextRewrite(file, "D:\\sub"), kAccessDenied);
+  EXPECT_EQ(TextRewrite(file, "Q:\\x.txt"), kPathNotFound);
+  EXPECT_FALSE(file.state);
+  EXPECT_TRUE(fs::is_directory(HostFile("sub")));
+}
+
+TEST_F(TextFileTest, ReadOnlyFileCannotBeRewritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  PutHostFile("ro.txt", "keep");
+  chmod(HostFile("ro.txt").c_str(), 0444);
+  TextFile file;
+  EXPECT_EQ(TextRewrite(file, "D:\\ro.txt"), kAccessDenied);
+  EXPECT_EQ(HostFileBytes("ro.txt"), "keep");
+}
+
+TEST_F(TextFileTest, UseOfAClosedFileIsRuntimeError103) {
+  TextFile file;
+  ExpectProcessEnd(kFileNotOpen, [&] { TextWriteLine(file, "x"); });
+  ExpectProcessEnd(kFileNotOpen, [&] { TextReadPiece(file); });
+  ExpectProcessEnd(kFileNotOpen, [&] { TextClose(file); });
+  ASSERT_EQ(TextRewrite(file, "D:\\once.txt"), 0);
+  TextClose(file);
+  ExpectProcessEnd(kFileNotOpen, [&] { TextWrite(file, "x"); });
+  ExpectProcessEnd(kFileNotOpen, [&] { TextEof(file); });
+}
+
+TEST_F(TextFileTest, NullDeviceSwallowsAndIsEmpty) {
+  for (const char* name : {"NUL", "nul", "Nul:", "NUL:"}) {
+    TextFile out;
+    ASSERT_EQ(TextRewrite(out, name), 0) << name;
+    TextWriteLine(out, std::string(100000, 'n'));
+    TextClose(out);
+    TextFile in;
+    ASSERT_EQ(TextReset(in, name), 0) << name;
+    EXPECT_TRUE(TextEof(in));
+    EXPECT_TRUE(TextEoln(in));
+    EXPECT_EQ(TextReadPiece(in), "");
+    TextClose(in);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(TextFileTest, ConsoleIsStandardOutput) {
+  testing::internal::CaptureStdout();
+  TextFile out;
+  ASSERT_EQ(TextRewrite(out, "con:"), 0);
+  TextWriteLine(out, "to the console");
+  TextWrite(out, "no line end");
+  TextClose(out);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\r\nno line end");
+}
+
+TEST_F(TextFileTest, WriteFailureIsRuntimeError101) {
+  ASSERT_TRUE(fs::exists("/dev/full"));
+  MapDrive('E', "/dev");
+  {
+    // Detected when the buffer fills.
+    TextFile file;
+    ASSERT_EQ(TextRewrite(file, "E:\\full"), 0);
+    ExpectProcessEnd(kWriteFault, [&] {
+      for (int i = 0; i < 10000; ++i) TextWriteLine(file, std::string(80, 'x'));
+    });
+  }
+  {
+    // Detected at the close, when the last of the buffer goes out.
+    TextFile file;
+    ASSERT_EQ(TextRewrite(file, "E:\\FULL"), 0);
+    TextWriteLine(file, "one line");
+    ExpectProcessEnd(kWriteFault, [&] { TextClose(file); });
+    EXPECT_FALSE(file.state);
+  }
+}
+
+TEST_F(TextFileTest, OpenFilesAreFlushedWhenTheProcessEnds) {
+  TextFile file;
+  ASSERT_EQ(TextRewrite(file, "D:\\partial.ps"), 0);
+  TextWriteLine(file, "written so far");
+  ExpectProcessEnd(1, [] { EndProcess(1); });
+  EXPECT_FALSE(file.state);
+  EXPECT_EQ(HostFileBytes("partial.ps"), "written so far\r\n");
+}
+
+TEST(TextFileDeathTest, WriteFailureExitsWith101) {
+  EXPECT_EXIT(
+      {
+        ClearDriveMap();
+        MapDrive('E', "/dev");
+        TextFile file;
+        if (TextRewrite(file, "E:\\full") == 0) {
+          TextWriteLine(file, "x");
+          TextClose(file);
+        }
+        EndProcess(0);
+      },
+      testing::ExitedWithCode(101), "Runtime error 101 at TextClose E:\\\\full\\.");
+}
+
+// The printer devices with a fake spooler first in PATH.
+class SpoolerTest : public TextFileTest {
+ protected:
+  void SetUp() override {
+    TextFileTest::SetUp();
+    oldPath_ = getenv("PATH");
+    fs::create_directory(HostFile("bin"));
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    TextFileTest::TearDown();
+  }
+
+  // Installs `lp` running script, with $OUT the test directory.
+  void FakeSpooler(const std::string& script) {
+    std::string lp = HostFile("bin/lp");
+    std::ofstream(lp) << "#!/bin/sh\nOUT='" << dir_ << "'\n" << script << "\n";
+    chmod(lp.c_str(), 0755);
+    setenv("PATH", (HostFile("bin") + ":" + oldPath_).c_str(), 1);
+  }
+
+  std::string oldPath_;
+};
+
+TEST_F(SpoolerTest, PrinterDevicesPipeToLp) {
+  FakeSpooler("echo \"$@\" >> \"$OUT/args\"; cat >> \"$OUT/printed\"");
+  for (const char* name : {"lpt1", "LPT2:", "Lpt3", "prn", "PRN:"}) {
+    TextFile file;
+    ASSERT_EQ(TextRewrite(file, name), 0) << name;
+    TextWriteLine(file, name);
+    TextClose(file);
+  }
+  EXPECT_EQ(HostFileBytes("printed"), "lpt1\r\nLPT2:\r\nLpt3\r\nprn\r\nPRN:\r\n");
+  EXPECT_EQ(HostFileBytes("args"), "-s\n-s\n-s\n-s\n-s\n");
+}
+
+TEST_F(SpoolerTest, LargeDocumentReachesTheSpoolerWhole) {
+  FakeSpooler("cat > \"$OUT/printed\"");
+  TextFile file;
+  ASSERT_EQ(TextRewrite(file, "LPT1"), 0);
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = std::to_string(i) + std::string(70, 'p');
+    TextWriteLine(file, line);
+    expected += line + "\r\n";
+  }
+  TextClose(file);
+  EXPECT_TRUE(HostFileBytes("printed") == expected);
+}
+
+TEST_F(SpoolerTest, SpoolerFailingIsRuntimeError101AtClose) {
+  FakeSpooler("cat > /dev/null; exit 1");
+  TextFile file;
+  ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
+  TextWriteLine(file, "lost");
+  ExpectProcessEnd(kWriteFault, [&] { TextClose(file); });
+}
+
+TEST_F(SpoolerTest, SpoolerGoneIsRuntimeError101OnWrite) {
+  FakeSpooler("exit 0");
+  TextFile file;
+  ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
+  ExpectProcessEnd(kWriteFault, [&] {
+    for (int i = 0; i < 100000; ++i) TextWriteLine(file, std::string(80, 'x'));
+    TextClose(file);
+  });
+}
+
+TEST_F(SpoolerTest, MissingSpoolerFailsTheOpen) {
+  setenv("PATH", HostFile("bin").c_str(), 1);
+  TextFile file;
+  EXPECT_NE(TextRewrite(file, "lpt1"), 0);
+  EXPECT_FALSE(file.state);
+}
+
+TEST_F(SpoolerTest, PrinterCannotBeRead) {
+  FakeSpooler("exit 0");
+  TextFile file;
+  EXPECT_NE(TextReset(file, "lpt1"), 0);
+  EXPECT_FALSE(fs::exists(HostFile("printed")));
+}
+
+}  // namespace
