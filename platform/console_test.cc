@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/raw_file.h"
 #include "platform/screen.h"
 #include "platform/test_machine.h"
 #include "platform/video_bios.h"
@@ -142,10 +144,14 @@ TEST_F(ConsoleTest, BiosCellsAtTheCursorCarryTheirOwnAttribute) {
   EXPECT_EQ(TextAttr(), 7);
 }
 
-TEST_F(ConsoleTest, StartTestMachineGivesAFreshScreen) {
+TEST_F(ConsoleTest, StartTestMachineGivesAFreshMachine) {
   GotoXY(5, 5);
   ConsoleWrite("old");
+  SetFileMode(64);
+  SetHeapSize(1024);
   StartTestMachine();
+  EXPECT_EQ(FileMode(), 2);
+  EXPECT_GT(MemAvail(), 1 << 20);
   EXPECT_EQ(Row(5), Padded(""));
   EXPECT_EQ(WhereX(), 1);
   testing::internal::CaptureStdout();

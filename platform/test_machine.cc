@@ -3,8 +3,10 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/raw_file.h"
 #include "platform/screen.h"
 
 namespace {
@@ -36,6 +38,8 @@ void StartTestMachine() {
   ResetConsole();
   test_machine.keys.clear();
   ThrowOnProcessEnd(true);
+  SetFileMode(2);
+  SetHeapSize(kDefaultHeapBytes);
 }
 
 void SetTestCell(int column, int row, uint8_t character, uint8_t attr) {

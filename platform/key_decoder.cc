@@ -1,0 +1,193 @@
+#include "platform/key_decoder.h"
+
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+
+// DOS scan codes.
+constexpr uint8_t kScanShiftTab = 15;
+constexpr uint8_t kScanF1 = 59;  // F2-F10 follow: 60-68
+constexpr uint8_t kScanHome = 71;
+constexpr uint8_t kScanUp = 72;
+constexpr uint8_t kScanPgUp = 73;
+constexpr uint8_t kScanLeft = 75;
+constexpr uint8_t kScanRight = 77;
+constexpr uint8_t kScanEnd = 79;
+constexpr uint8_t kScanDown = 80;
+constexpr uint8_t kScanPgDn = 81;
+constexpr uint8_t kScanInsert = 82;
+constexpr uint8_t kScanDelete = 83;
+constexpr uint8_t kScanF11 = 133;
+constexpr uint8_t kScanF12 = 134;
+
+// A parameter list longer than this is no key's; the rest is not kept.
+constexpr size_t kMaxParams = 16;
+
+// Scan code of Alt with a letter or digit, 0 for any other byte.
+uint8_t AltScanCode(uint8_t byte) {
+  // The letters in keyboard order, by row: Q-P from 16, A-L from 30, Z-M from 44.
+  static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr uint8_t kRowStart[3] = {16, 30, 44};
+  uint8_t lower = (byte >= 'A' && byte <= 'Z') ? byte + 32 : byte;
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; kRows[row][i]; ++i) {
+      if (kRows[row][i] == lower) return kRowStart[row] + i;
+    }
+  }
+  if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
+  if (byte == '0') return 129;
+  return 0;
+}
+
+// The key of a "CSI n ~" sequence, 0 when n is none.
+uint8_t TildeScanCode(int n) {
+  switch (n) {
+    case 1: case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPgUp;
+    case 6: return kScanPgDn;
+    case 11: case 12: case 13: case 14: case 15: return kScanF1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return kScanF1 + 5 + (n - 17);
+    case 23: return kScanF11;
+    case 24: return kScanF12;
+    default: return 0;
+  }
+}
+
+// The key of a final letter shared by CSI and SS3 sequences, 0 when none.
+uint8_t LetterScanCode(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kScanF1 + (final_byte - 'P');
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+uint8_t KeyDecoder::TakeKey() {
+  uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::Extended(uint8_t scan_code) {
+  if (scan_code == 0) return;
+  keys_.push_back(0);
+  keys_.push_back(scan_code);
+}
+
+void KeyDecoder::FinishCsi(uint8_t final_byte) {
+  if (params_.size() > kMaxParams) return;
+  if (final_byte == '~') {
+    Extended(TildeScanCode(std::atoi(params_.c_str())));
+  } else if (final_byte == 'Z') {
+    Extended(kScanShiftTab);
+  } else {
+    Extended(LetterScanCode(final_byte));
+  }
+}
+
+void KeyDecoder::Idle(uint8_t byte) {
+  state_ = State::kIdle;
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte < 0x80) {
+    keys_.push_back(byte);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    code_point_ = byte & (0x3F >> continuations_);
+    state_ = State::kUtf8;
+  }
+  // Any other byte is not the start of a character: dropped.
+}
+
+void KeyDecoder::Feed(uint8_t byte) {
+  switch (state_) {
+    case State::kIdle:
+      Idle(byte);
+      return;
+    case State::kEscape:
+      if (byte == '[') {
+        params_.clear();
+        state_ = State::kCsi;
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+      } else if (uint8_t scan = AltScanCode(byte)) {
+        Extended(scan);
+        state_ = State::kIdle;
+      } else {
+        keys_.push_back(kEsc);
+        Idle(byte);
+      }
+      return;
+    case State::kCsi:
+      if (byte == '[' && params_.empty()) {
+        state_ = State::kLinuxFunction;
+      } else if (byte >= 0x20 && byte <= 0x3F) {
+        if (params_.size() <= kMaxParams) params_ += char(byte);
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        FinishCsi(byte);
+        state_ = State::kIdle;
+      } else {
+        Idle(byte);  // not a sequence after all
+      }
+      return;
+    case State::kSs3:
+      if (LetterScanCode(byte)) {
+        Extended(LetterScanCode(byte));
+        state_ = State::kIdle;
+      } else {
+        Extended(AltScanCode('O'));  // Esc O on its own is Alt-O
+        Idle(byte);
+      }
+      return;
+    case State::kLinuxFunction:  // the Linux console's F1-F5: CSI [ A to E
+      if (byte >= 'A' && byte <= 'E') Extended(kScanF1 + (byte - 'A'));
+      state_ = State::kIdle;
+      return;
+    case State::kUtf8:
+      if ((byte & 0xC0) != 0x80) {
+        Idle(byte);  // a broken character is dropped
+        return;
+      }
+      code_point_ = (code_point_ << 6) | (byte & 0x3F);
+      if (--continuations_ == 0) {
+        int cp437 = Cp437UpperByte(code_point_);
+        if (cp437 >= 0) keys_.push_back(uint8_t(cp437));
+        state_ = State::kIdle;
+      }
+      return;
+  }
+}
+
+void KeyDecoder::Timeout() {
+  switch (state_) {
+    case State::kEscape:
+      keys_.push_back(kEsc);
+      break;
+    case State::kSs3:
+      Extended(AltScanCode('O'));
+      break;
+    case State::kCsi:
+      if (params_.empty()) {  // Esc and [ typed quickly
+        keys_.push_back(kEsc);
+        keys_.push_back('[');
+      }
+      break;
+    default:
+      break;  // an unfinished sequence gives no key
+  }
+  state_ = State::kIdle;
+}

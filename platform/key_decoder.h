@@ -1,0 +1,44 @@
+// Turns the bytes a terminal sends for keys into DOS key codes: a character
+// as itself, an extended key as 0 followed by its DOS scan code.
+//
+// Understood: the xterm and VT sequences for the arrows, Home, End, Insert,
+// Del, PgUp, PgDn, F1-F12 and Shift-Tab (modifier parameters are ignored);
+// Esc followed by a letter or digit as that Alt key; UTF-8 characters that
+// code page 437 has, as their byte. Unknown sequences give no key. An Esc
+// that nothing follows within a short wait is the Escape key (27): the
+// reader calls Timeout() when no byte came while Pending().
+#ifndef PLATFORM_KEY_DECODER_H_
+#define PLATFORM_KEY_DECODER_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class KeyDecoder {
+ public:
+  void Feed(uint8_t byte);
+
+  // True while the bytes so far may be the start of a longer sequence.
+  bool Pending() const { return state_ != State::kIdle; }
+
+  // No further byte came: what has been read counts as it stands.
+  void Timeout();
+
+  bool HasKey() const { return !keys_.empty(); }
+  uint8_t TakeKey();
+
+ private:
+  enum class State { kIdle, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
+
+  void Extended(uint8_t scan_code);
+  void FinishCsi(uint8_t final_byte);
+  void Idle(uint8_t byte);
+
+  State state_ = State::kIdle;
+  std::string params_;     // CSI parameter bytes so far
+  char32_t code_point_ = 0;  // UTF-8 character so far
+  int continuations_ = 0;  // UTF-8 continuation bytes still to come
+  std::deque<uint8_t> keys_;
+};
+
+#endif  // PLATFORM_KEY_DECODER_H_

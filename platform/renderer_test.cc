@@ -1,0 +1,186 @@
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/screen.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+// A small terminal that understands what the renderer sends: cursor moves,
+// clearing, SGR and cursor visibility. Anything else, a control byte or a
+// glyph off its edge, fails the test.
+class FakeTerminal {
+ public:
+  FakeTerminal(int rows, int columns)
+      : rows_(rows), columns_(columns), glyphs_(rows * columns, "?"),
+        sgrs_(rows * columns, "") {}
+
+  void Receive(const std::string& out) {
+    size_t i = 0;
+    while (i < out.size()) {
+      unsigned char c = out[i];
+      if (c == 0x1b) {
+        ASSERT_LT(i + 1, out.size());
+        ASSERT_EQ(out[i + 1], '[');
+        size_t end = out.find_first_of("HJmhl", i + 2);
+        ASSERT_NE(end, std::string::npos);
+        Sequence(out.substr(i + 2, end - i - 2), out[end]);
+        i = end + 1;
+      } else {
+        ASSERT_GE(c, 0x20) << "raw control byte sent";
+        ASSERT_NE(c, 0x7F) << "raw control byte sent";
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_)
+            << "glyph off the terminal at " << row_ << "," << column_;
+        glyphs_[Index(row_, column_)] = out.substr(i, length);
+        sgrs_[Index(row_, column_)] = sgr_;
+        ++column_;
+        i += length;
+      }
+    }
+  }
+
+  std::string Glyph(int row, int column) const { return glyphs_[Index(row, column)]; }
+  std::string Sgr(int row, int column) const { return sgrs_[Index(row, column)]; }
+  bool cursor_visible() const { return cursor_visible_; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+ private:
+  int Index(int row, int column) const { return (row - 1) * columns_ + column - 1; }
+
+  void Sequence(const std::string& params, char final_byte) {
+    if (final_byte == 'H') {
+      row_ = std::stoi(params.substr(0, params.find(';')));
+      column_ = std::stoi(params.substr(params.find(';') + 1));
+    } else if (final_byte == 'J') {
+      ASSERT_EQ(params, "2");
+      for (size_t i = 0; i < glyphs_.size(); ++i) {
+        glyphs_[i] = " ";
+        sgrs_[i] = sgr_;
+      }
+    } else if (final_byte == 'm') {
+      sgr_ = "\x1b[" + params + "m";
+    } else {
+      ASSERT_EQ(params, "?25");
+      cursor_visible_ = final_byte == 'h';
+    }
+  }
+
+  int rows_, columns_;
+  std::vector<std::string> glyphs_, sgrs_;
+  std::string sgr_ = "\x1b[0m";
+  int row_ = 1, column_ = 1;
+  bool cursor_visible_ = true;
+};
+
+// The terminal shows exactly the screen's visible part and cursor.
+void ExpectShowsScreen(const FakeTerminal& terminal, int rows, int columns) {
+  for (int row = 1; row <= std::min(rows, kScreenRows); ++row) {
+    for (int column = 1; column <= std::min(columns, kScreenColumns); ++column) {
+      Cell cell = ScreenCell(column, row);
+      ASSERT_EQ(terminal.Glyph(row, column), Cp437Glyph(cell.character))
+          << row << "," << column;
+      ASSERT_EQ(terminal.Sgr(row, column), AttributeSgr(cell.attr)) << row << "," << column;
+    }
+  }
+  bool inside = WhereX() <= columns && WhereY() <= rows;
+  EXPECT_EQ(terminal.cursor_visible(), inside);
+  if (inside) {
+    EXPECT_EQ(terminal.row(), WhereY());
+    EXPECT_EQ(terminal.column(), WhereX());
+  }
+}
+
+class RendererTest : public testing::Test {
+ protected:
+  void SetUp() override { StartTestMachine(); }
+};
+
+TEST(AttributeSgrTest, DosColoursMapToAnsiColours) {
+  struct Case {
+    int attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0m"},       {0x87, "\x1b[0m"},       {120, "\x1b[0;90;47m"},
+      {0x1E, "\x1b[0;93;44m"}, {0x4F, "\x1b[0;97;41m"}, {0x00, "\x1b[0;30;40m"},
+      {0x31, "\x1b[0;34;46m"}, {0x62, "\x1b[0;32;43m"}, {0x5C, "\x1b[0;91;45m"},
+      {0x0F, "\x1b[0;97;40m"}, {0x70, "\x1b[0;30;47m"}, {0xF0, "\x1b[0;30;47m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AttributeSgr(c.attr), c.sgr) << c.attr;
+}
+
+TEST_F(RendererTest, FirstUpdateDrawsEveryCellAsItsGlyph) {
+  GotoXY(1, 1);
+  for (int b = 0; b < 256; ++b) {
+    SetTextAttr(b);
+    ConsoleWrite(std::string(1, char(b == 13 || b == 10 ? 'x' : b)));
+  }
+  GotoXY(1, 5);
+  SetTextAttr(0x1F);
+  ConsoleWrite(std::string("\xc9\xcd\xbb \x1b[2J \x1b]0;t\a", 15));
+  GotoXY(7, 9);
+  Renderer renderer;
+  FakeTerminal terminal(25, 80);
+  terminal.Receive(renderer.Update(25, 80));
+  ExpectShowsScreen(terminal, 25, 80);
+  EXPECT_EQ(terminal.Glyph(5, 1), "╔");
+  EXPECT_EQ(terminal.Glyph(5, 5), "←");
+}
+
+TEST_F(RendererTest, UpdatesSendOnlyWhatChanged) {
+  Renderer renderer;
+  FakeTerminal terminal(25, 80);
+  GotoXY(1, 1);
+  ConsoleWrite("hello");
+  terminal.Receive(renderer.Update(25, 80));
+  EXPECT_EQ(renderer.Update(25, 80), "");
+
+  GotoXY(40, 12);
+  SetTextAttr(0x4E);
+  ConsoleWrite("\xb3");
+  std::string out = renderer.Update(25, 80);
+  EXPECT_LT(out.size(), 60u) << out;
+  terminal.Receive(out);
+  ExpectShowsScreen(terminal, 25, 80);
+
+  GotoXY(3, 3);  // only the cursor moves
+  out = renderer.Update(25, 80);
+  EXPECT_EQ(out, "\x1b[3;3H");
+  terminal.Receive(out);
+  ExpectShowsScreen(terminal, 25, 80);
+
+  // Scrolling changes every row.
+  GotoXY(1, 25);
+  ConsoleWriteLine("last");
+  terminal.Receive(renderer.Update(25, 80));
+  ExpectShowsScreen(terminal, 25, 80);
+}
+
+TEST_F(RendererTest, InvalidateAndNewSizesRedrawEverything) {
+  Renderer renderer;
+  GotoXY(78, 24);
+  ConsoleWrite("edge");
+  renderer.Update(25, 80);
+  for (auto [rows, columns] : {std::pair{25, 80}, {10, 40}, {30, 100}, {1, 1}, {25, 79}}) {
+    renderer.Invalidate();
+    FakeTerminal terminal(rows, columns);
+    terminal.Receive(renderer.Update(rows, columns));
+    ExpectShowsScreen(terminal, rows, columns);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  // A size change alone also redraws.
+  FakeTerminal terminal(24, 80);
+  terminal.Receive(renderer.Update(24, 80));
+  ExpectShowsScreen(terminal, 24, 80);
+  EXPECT_FALSE(terminal.cursor_visible());  // the cursor is on row 25
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The platform's terminal in tmux (80 x 25, UTF-8): the demo's frame and
+# texts appear as CP437 glyphs at their places and in their colours, keys
+# arrive as DOS codes, a resize is survived, and after every way out (q, a
+# runtime error, Ctrl-C, SIGTERM, SIGHUP, SIGINT) the pane shows what it
+# showed before, with the cursor, colours and tty modes as they were.
+# Usage: platform_tmux_test.sh path/to/platform_demo
+set -euo pipefail
+demo=$1
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+tmp=$(mktemp -d)
+sock=plat-$$
+tm() { tmux -L "$sock" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- pane:" >&2
+  tm capture-pane -p >&2 || true
+  exit 1
+}
+
+# Waits (up to 10 s) until the pane shows the text; with -x, a whole line
+# that is the text (trailing blanks do not count).
+wait_for() {
+  local whole=()
+  if [[ $1 == -x ]]; then
+    whole=(-x)
+    shift
+  fi
+  for _ in $(seq 100); do
+    tm capture-pane -p | sed 's/ *$//' | grep -qF "${whole[@]}" -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the pane never showed: $1"
+}
+
+ln -s "$demo" "$tmp/demo"
+tm new-session -d -x 80 -y 25 -c "$tmp" "bash --norc --noprofile"
+tm send-keys "PS1='$ '" Enter
+
+# Types the demo's command line under a marker, records the pane, then
+# starts the demo and waits for its screen.
+start_demo() {
+  rm -f "$tmp/after.stty"
+  tm send-keys "clear; echo 'screen before the $1 run'; stty -g >before.stty" Enter
+  wait_for "screen before the $1 run"
+  tm send-keys "./demo; echo EXIT=\$?; stty -g >after.stty"
+  wait_for "stty -g >after.stty"
+  tm capture-pane -p | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$tmp/before.txt"
+  tm send-keys Enter
+  wait_for "Platform demo"
+}
+
+# After the demo ended: the pane is the recorded one followed by the
+# expected lines (the exit code last), and the terminal is as it was.
+expect_given_back() {
+  local run=$1
+  shift
+  for _ in $(seq 100); do
+    [[ -s $tmp/after.stty ]] && break
+    sleep 0.1
+  done
+  [[ -s $tmp/after.stty ]] || fail "$run: the demo did not end"
+  local lines
+  lines=$(wc -l <"$tmp/before.txt")
+  tm capture-pane -p >"$tmp/after.txt"
+  head -n "$lines" "$tmp/after.txt" | diff "$tmp/before.txt" - >&2 ||
+    fail "$run: the screen before is not back"
+  local expected
+  for expected in "$@"; do
+    lines=$((lines + 1))
+    [[ $(sed -n "${lines}p" "$tmp/after.txt") == "$expected" ]] ||
+      fail "$run: line $lines is not '$expected'"
+  done
+  [[ $(tm display -p '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
+    fail "$run: alternate screen still on or cursor hidden"
+  if tm capture-pane -e -p | grep -q $'\e\\['; then
+    fail "$run: colours left over"
+  fi
+  cmp -s "$tmp/before.stty" "$tmp/after.stty" || fail "$run: tty modes not restored"
+}
+
+# The glyph at a 1-based column and row of the pane.
+glyph_at() {
+  local line
+  line=$(tm capture-pane -p | sed -n "$2p")
+  printf '%s' "${line:$(($1 - 1)):1}"
+}
+
+demo_pid() {
+  tm capture-pane -p | sed -n 's/^  PID \([0-9][0-9]*\).*/\1/p'
+}
+
+# --- Glyphs, colours and keys; q ends the run normally.
+start_demo normal
+while read -r column row expected; do
+  [[ $(glyph_at "$column" "$row") == "$expected" ]] ||
+    fail "glyph at $column,$row is '$(glyph_at "$column" "$row")', not '$expected'"
+done <<'PLACES'
+2 2 ╔
+3 2 ═
+41 2 ╗
+2 3 ║
+41 3 ║
+2 8 ╚
+41 8 ╝
+4 4 ┌
+5 4 ─
+20 4 ┐
+4 5 │
+4 7 └
+20 7 ┘
+26 5 ←
+22 6 ░
+23 6 ▒
+24 6 ▓
+25 6 █
+26 6 é
+27 6 ☺
+28 6 ⌂
+30 6 |
+PLACES
+[[ $(glyph_at 29 6) == " " ]] || fail "byte 0 is not shown as a blank"
+[[ $(tm capture-pane -p | sed -n 3p) == " ║  Platform demo"*"║" ]] || fail "title row"
+tm capture-pane -e -p | sed -n 3p | grep -qF $'\e[93m\e[44mPlatform demo' ||
+  fail "yellow on blue title"
+tm capture-pane -e -p | sed -n 5p | grep -qF $'\e[90m\e[47mgrey box' ||
+  fail "attribute 120 is not dark grey on light grey"
+if tm capture-pane -p | grep -q $'\e'; then fail "a raw Esc reached the pane"; fi
+
+count=0
+# Sends the keys (tmux key names, or -H and hex bytes) and waits for the codes.
+key() {
+  local codes=$1
+  shift
+  count=$((count + 1))
+  tm send-keys "$@"
+  wait_for -x "  Key $count: $codes"
+}
+key "0 72" Up
+key "0 80" Down
+key "0 75" Left
+key "0 77" Right
+key "0 71" Home
+key "0 79" End
+key "0 73" PPage
+key "0 81" NPage
+key "0 83" DC
+key "0 59" F1
+key "0 15" BTab
+key "0 33" M-f
+key "0 25" M-p
+key "0 32" M-d
+key "0 24" M-o
+key "0 46" M-c
+key "27" Escape
+key "13" Enter
+key "9" Tab
+key "1" C-a
+key "62" ">"
+key "130" "é"
+key "0 72" -H 1b 4f 41      # Esc O A
+key "0 71" -H 1b 5b 31 7e   # Esc [ 1 ~
+key "0 71" -H 1b 5b 48      # Esc [ H
+key "0 79" -H 1b 5b 46      # Esc [ F
+key "0 79" -H 1b 5b 34 7e   # Esc [ 4 ~
+key "0 59" -H 1b 5b 31 31 7e  # Esc [ 1 1 ~
+key "0 33" -H 1b 46         # Esc F
+tm send-keys q
+expect_given_back normal "EXIT=0"
+
+# --- A runtime error: the report comes after the screen is back.
+start_demo error
+tm send-keys e
+expect_given_back error "Runtime error 101 at demo." "EXIT=101"
+
+# --- Ctrl-C is the break.
+start_demo ctrl-c
+tm send-keys C-c
+expect_given_back ctrl-c "EXIT=255"
+
+# --- Signals.
+for signal in TERM:143 HUP:129 INT:255; do
+  start_demo "SIG${signal%:*}"
+  pid=$(demo_pid)
+  [[ -n $pid ]] || fail "no PID shown"
+  kill -s "${signal%:*}" "$pid"
+  expect_given_back "SIG${signal%:*}" "EXIT=${signal#*:}"
+done
+
+# --- Resizing: smaller than the screen, then larger; the demo goes on and
+# everything is drawn again.
+start_demo resize
+count=0
+tm resize-window -x 30 -y 8
+tm send-keys Up   # read while the key row is off the pane
+count=$((count + 1))
+tm resize-window -x 100 -y 30
+key "0 80" Down
+[[ $(glyph_at 41 8) == "╝" && $(glyph_at 2 2) == "╔" ]] || fail "not redrawn after resize"
+tm send-keys q
+wait_for "EXIT=0"
