@@ -1,6 +1,18 @@
 // The user's terminal as the machine's screen and keyboard: /dev/tty when it
 // can be opened, so that standard input and output stay free for the
-// caller; otherwise standard output and standard input.
+// caller; with no terminal at all, standard output and standard input.
+//
+// At the first screen operation the terminal switches to its alternate
+// screen, which then shows the virtual screen (see renderer.h); updates are
+// sent before every key read, and everything is redrawn after SIGWINCH. At
+// the first key read or screen operation the keyboard goes into raw mode
+// (no echo, no line editing, Ctrl-C as a byte, which is the Ctrl-Break).
+//
+// The terminal is given back (colours reset, cursor shown, alternate screen
+// left, modes restored) at every end: EndProcess and RuntimeError through
+// AtProcessEnd, and SIGINT, SIGTERM and SIGHUP through their handlers, which
+// restore and exit at once with 255 for SIGINT (a break) and 128 + the
+// signal number for the others, as a shell reports a death by signal.
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 
