@@ -6,7 +6,7 @@
 # showed before, with the cursor, colours and tty modes as they were.
 # Usage: platform_tmux_test.sh path/to/platform_demo
 set -euo pipefail
-demo=$1
+demo=$(realpath "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 tmp=$(mktemp -d)
