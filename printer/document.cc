@@ -1,0 +1,99 @@
+#include "printer/document.h"
+
+#include <string_view>
+
+#include "platform/args.h"
+#include "printer/message_pages.h"
+#include "printer/printer_settings.h"
+#include "strutil/string_routines.h"
+
+namespace {
+
+constexpr std::string_view kPrologue[] = {
+    "%! PS",
+    "",
+    "/bigbold",
+    "{",
+    "  /Courier-Bold findfont 16 scalefont setfont",
+    "} def",
+    "",
+    "/bold",
+    "{",
+    "  /Courier-Bold findfont 10 scalefont setfont",
+    "  /vertdiff 12 def",
+    "} def",
+    "",
+    "/italics",
+    "{",
+    "  /Courier-Oblique findfont 8 scalefont setfont",
+    "  /vertdiff 10 def",
+    "} def",
+    "",
+    "/plain",
+    "{",
+    "  /Courier findfont 10 scalefont setfont",
+    "  /vertdiff 12 def",
+    "} def",
+    "",
+    "/header",
+    "{",
+    "  20 750 moveto headerfrom show",
+    "} def",
+    "",
+    "/footer",
+    "{",
+    "  20 50 moveto headerdate show",
+    "  500 50 moveto (Page ) show pageno pagenostr cvs show",
+    "} def",
+    "",
+    "/startpage",
+    "{",
+    "  /vert 720 def",
+    "  /pageno pageno 1 add def",
+    "  bigbold",
+    "  header",
+    "  footer",
+    "  plain",
+    "} def",
+    "",
+    "/newpage",
+    "{",
+    "  showpage",
+    "  startpage",
+    "} def",
+    "",
+    "/n",
+    "{",
+    "% check here if vert is <100, and if so start a new page",
+    "  vert 100 lt {newpage} if",
+    "  20 vert moveto",
+    "  show",
+    "  /vert vert vertdiff sub def",
+    "} def",
+    "",
+    "/pagenostr 20 string def",
+    "",
+};
+static_assert(std::size(kPrologue) == 63);
+
+}  // namespace
+
+void WritePrologue(TextFile& output) {
+  for (std::string_view line : kPrologue) TextWriteLine(output, line);
+}
+
+void WriteTrailer(TextFile& output) { TextWriteLine(output, "% done"); }
+
+void PrintAllFiles() {
+  TextFile output;
+  if (TextRewrite(output, PrinterSettings.OutputName) != 0) {
+    PrinterUsageError("could not write to " + PrinterSettings.OutputName);
+  }
+  WritePrologue(output);
+  const int16_t count = ArgCount();
+  for (int16_t i = PrinterSettings.FirstFile; i <= count; ++i) {
+    PrintMessage(output, SlashesToBackslashes(ArgText(i)));
+  }
+  WriteTrailer(output);
+  TextClose(output);
+}

@@ -1,0 +1,75 @@
+#include "printer/document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/args.h"
+#include "platform/process.h"
+#include "printer/header_cache.h"
+#include "printer/printer_settings.h"
+#include "printer/test_files.h"
+
+namespace {
+
+void RunWithArguments(std::vector<std::string> words) {
+  std::vector<const char*> argv = {"pscribe"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  ResetHeaderCache();
+  ParsePrinterCommandLine();
+  PrintAllFiles();
+}
+
+std::string WithBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+TEST(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
+  TempDir dir;
+  WriteBytes(dir.Path("one"), "From: first\n\nbody\n");
+  WriteBytes(dir.Path("two"), "");
+  WriteBytes(dir.Path("out.ps"), std::string(100000, 'o'));
+  RunWithArguments({"-o", dir.Path("out.ps"), dir.Path("one"), dir.Path("two")});
+
+  const std::vector<std::string> lines = ReadCrLfLines(dir.Path("out.ps"));
+  ASSERT_GT(lines.size(), 63u);
+  EXPECT_EQ(lines[0], "%! PS");
+  EXPECT_EQ(lines[62], "");
+  // Names reach the document with backslashes.
+  const std::string one = WithBackslashes(dir.Path("one"));
+  const std::string two = WithBackslashes(dir.Path("two"));
+  std::vector<std::string> comments;
+  for (const std::string& line : lines) {
+    if (line.starts_with("% ")) comments.push_back(line);
+  }
+  EXPECT_EQ(comments, (std::vector<std::string>{"% check here if vert is <100, and if so start a new page",
+                                                "% begin " + one, "% end " + one, "% begin " + two,
+                                                "% end " + two, "% done"}));
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines.back(), "% done");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "/headerfrom (first) def"), lines.end());
+}
+
+TEST(PrintAllFilesTest, OutputThatCannotBeCreatedIsAUsageError) {
+  TempDir dir;
+  WriteBytes(dir.Path("one"), "");
+  ThrowOnProcessEnd(true);
+  testing::internal::CaptureStdout();
+  try {
+    RunWithArguments({"-o", dir.Path("none/out.ps"), dir.Path("one")});
+    ADD_FAILURE() << "no error";
+  } catch (const ProcessEnded& ended) {
+    EXPECT_EQ(ended.code, 1);
+  }
+  const std::string shown = testing::internal::GetCapturedStdout();
+  ThrowOnProcessEnd(false);
+  EXPECT_TRUE(shown.starts_with("could not write to " + dir.Path("none/out.ps") + "\r\npscribe -- print message"))
+      << shown;
+}
+
+}  // namespace

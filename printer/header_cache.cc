@@ -1,0 +1,108 @@
+#include "printer/header_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/raw_file.h"
+#include "strutil/string_routines.h"
+
+HeaderCacheRecord HeaderCache;
+
+namespace {
+
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kReadDenyNone = 64;
+constexpr int kReferencesJoinLimit = 200;
+
+uint8_t BufferByte(int position) { return HeaderCache.HeadBuffer[position - 1]; }
+
+uint8_t UpperByte(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Reads the first bytes of fileName into the cache; false when the file
+// cannot be opened, which leaves the cache holding no file.
+bool FillHeadBuffer(const ShortStr<>& fileName) {
+  const uint8_t savedMode = FileMode();
+  SetFileMode(kReadDenyNone);
+  RawFile file;
+  const bool opened = RawReset(file, fileName) == 0;
+  if (opened) {
+    HeaderCache.BytesRead = RawBlockRead(file, HeaderCache.HeadBuffer, kHeadBufferSize);
+    HeaderCache.CachedName = fileName;
+    RawClose(file);
+  } else {
+    std::memset(HeaderCache.HeadBuffer, ' ', kHeadBufferSize);
+    HeaderCache.CachedName.clear();
+  }
+  SetFileMode(savedMode);
+  return opened;
+}
+
+// Indexes the lines of the header block. The scan covers the whole buffer;
+// entries past BytesRead read as empty lines and never match.
+void RebuildLineIndex() {
+  std::fill(std::begin(HeaderCache.LineIndex), std::end(HeaderCache.LineIndex),
+            IndexEntry{0, -1});
+  HeaderCache.LineIndex[0] = {UpperByte(BufferByte(1)), 1};
+  int count = 1;
+  for (int p = 1; p <= kHeadBufferSize - 2 && count < kLineIndexSize; ++p) {
+    if (BufferByte(p) != kLineFeed) continue;
+    if (BufferByte(p + 1) == kLineFeed || BufferByte(p + 2) == kLineFeed) break;
+    HeaderCache.LineIndex[count++] = {UpperByte(BufferByte(p + 1)), static_cast<int16_t>(p + 1)};
+  }
+}
+
+// The value of the header that starts at entry, or false when the line there
+// does not carry the wanted header.
+bool ReadHeaderAt(const IndexEntry& entry, const ShortStr<>& wanted, ShortStr<>& value) {
+  int16_t readPos = entry.Start - 1;
+  ShortStr<> line = ReadBufferLine(readPos);
+  const int nameLength = wanted.size();
+  if (UpperCase(TrimLeft(line)).view().substr(0, nameLength) != wanted.view()) return false;
+
+  const ShortStr<> trimmed = TrimRight(line);
+  value = TrimLeft(trimmed.view().substr(std::min(nameLength, trimmed.size())));
+  if (readPos >= HeaderCache.BytesRead) return true;
+
+  const bool isReferences = wanted == "REFERENCES:";
+  for (;;) {
+    line = ReadBufferLine(readPos);
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) break;
+    line = TrimLeft(line);
+    if (isReferences && line.size() + value.size() > kReferencesJoinLimit) {
+      SplitFirstWord(value);
+    }
+    value.Append(' ');
+    value.Append(line.view());
+  }
+  return true;
+}
+
+}  // namespace
+
+ShortStr<> ReadBufferLine(int16_t& readPos) {
+  ShortStr<> line;
+  while (readPos < HeaderCache.BytesRead) {
+    const uint8_t c = BufferByte(++readPos);
+    if (c == kLineFeed) break;
+    if (c != kCarriageReturn) line.Append(static_cast<char>(c));
+  }
+  return line;
+}
+
+ShortStr<> GetHeader(ShortStr<> fileName, ShortStr<> headerName) {
+  ShortStr<> value;
+  const ShortStr<> wanted = UpperCase(headerName);
+  if (fileName != HeaderCache.CachedName) {
+    const bool opened = FillHeadBuffer(fileName);
+    RebuildLineIndex();
+    if (!opened) return "(could not read file)";
+  }
+  if (wanted.empty()) return value;
+  for (const IndexEntry& entry : HeaderCache.LineIndex) {
+    if (entry.Key == static_cast<uint8_t>(wanted[0]) && ReadHeaderAt(entry, wanted, value)) break;
+  }
+  return value;
+}
+
+void ResetHeaderCache() { HeaderCache.CachedName.clear(); }

@@ -1,0 +1,52 @@
+// Header lookup in message files: the first 6144 bytes of a file are read
+// once into HeaderCache, the lines of its header block are indexed by their
+// first byte, and lookups are answered from there.
+//
+// The file is seen as raw bytes: a line ends at LF and every CR is dropped,
+// so CR LF and bare LF files read alike. The header block ends at the first
+// LF followed by another LF at once or after exactly one byte.
+#ifndef PRINTER_HEADER_CACHE_H_
+#define PRINTER_HEADER_CACHE_H_
+
+#include <cstdint>
+
+#include "strutil/short_str.h"
+
+constexpr int kHeadBufferSize = 6144;
+constexpr int kLineIndexSize = 256;
+
+// The start of one indexed line. An empty entry has Key 0 and Start -1.
+struct IndexEntry {
+  uint8_t Key;    // first byte of the line, a-z turned to A-Z
+  int16_t Start;  // 1-based position of that byte in HeadBuffer
+};
+
+struct HeaderCacheRecord {
+  ShortStr<> CachedName;  // file whose bytes HeadBuffer holds; empty: none
+  // Positions 1..6144 are HeadBuffer[0..6143]; past BytesRead the bytes are
+  // left over from an earlier file.
+  uint8_t HeadBuffer[kHeadBufferSize];
+  IndexEntry LineIndex[kLineIndexSize];  // header block lines, file order
+  int16_t BytesRead;
+};
+
+extern HeaderCacheRecord HeaderCache;
+
+// The value of header headerName (with its colon, any case) in fileName:
+// the rest of its first indexed line, trimmed, with continuation lines
+// (starting with a blank or tab) joined on by single blanks. For
+// "References:" the value's first word is dropped before joining a line when
+// both together pass 200 characters. Empty when no indexed line carries the
+// header; "(could not read file)" when the file cannot be opened. Repeated
+// lookups for the cached name do not read the file again.
+ShortStr<> GetHeader(ShortStr<> fileName, ShortStr<> headerName);
+
+// The next line of HeadBuffer after readPos consumed positions: CRs
+// dropped, at most 255 characters kept. Leaves readPos on the ending LF or
+// at BytesRead.
+ShortStr<> ReadBufferLine(int16_t& readPos);
+
+// Forgets the cached file, so the next lookup reads its file.
+void ResetHeaderCache();
+
+#endif  // PRINTER_HEADER_CACHE_H_

@@ -1,0 +1,180 @@
+#include "printer/header_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/raw_file.h"
+#include "printer/test_files.h"
+
+namespace {
+
+// Each test starts with an empty cache and its own fixture directory.
+class HeaderCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetHeaderCache(); }
+
+  // Writes a fixture and returns its name for GetHeader.
+  std::string Fixture(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_.Path(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  TempDir dir_;
+};
+
+ShortStr<> Lookup(std::string_view file, std::string_view name) { return GetHeader(file, name); }
+
+std::string WithCrLf(std::string text) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+TEST_F(HeaderCacheTest, CrLfAndLfFilesGiveTheSameValues) {
+  const std::string message =
+      "From: someone\n"
+      "Date: Mon, 5 Feb 1996 10:00:00\n"
+      "Date: second date\n"
+      "subject:foo \t \n"
+      "to: a\n"
+      "  b  \n"
+      "\n"
+      "X-Body: not a header\n";
+  struct Case {
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"from:", "someone"},       {"FROM:", "someone"},
+      {"From:", "someone"},       {"date:", "Mon, 5 Feb 1996 10:00:00"},
+      {"subject:", "foo"},        {"to:", "a b  "},
+      {"x-body:", ""},            {"cc:", ""},
+  };
+  for (const std::string& bytes : {message, WithCrLf(message)}) {
+    const std::string file = Fixture("msg", bytes);
+    ResetHeaderCache();
+    for (const Case& c : cases) {
+      EXPECT_EQ(Lookup(file, c.name), c.value) << c.name << " in " << bytes;
+    }
+  }
+}
+
+TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
+  struct Case {
+    const char* bytes;
+    const char* value;
+  } cases[] = {
+      {"Subject: a\n  b\n\tc\n\nd\n", "a b c"},
+      {"Subject: a\n b  \n\n", "a b  "},
+      {"Subject:\n   x\n\n", " x"},
+      // The end of the bytes read ends the continuation too.
+      {"Subject: a\n b", "a b"},
+      {"Subject: a\r\n b\r\nTo: c\r\n\r\n", "a b"},
+      {"Subjects: no\n\n", ""},
+      {"Subject: head\n\nSubject: body\n", "head"},
+      {"From: head\n\nSubject: body\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ResetHeaderCache();
+    EXPECT_EQ(Lookup(Fixture("msg", c.bytes), "subject:"), c.value) << c.bytes;
+  }
+}
+
+TEST_F(HeaderCacheTest, OneCharacterLineEndsTheBlockOnlyWithBareLineFeeds) {
+  const std::string lf = Fixture("lf", "Subject: s\nX\nFrom: f\n\n");
+  EXPECT_EQ(Lookup(lf, "subject:"), "s");
+  EXPECT_EQ(Lookup(lf, "from:"), "");
+  const std::string crlf = Fixture("crlf", "Subject: s\r\nX\r\nFrom: f\r\n\r\n");
+  EXPECT_EQ(Lookup(crlf, "from:"), "f");
+}
+
+TEST_F(HeaderCacheTest, IndexHoldsTheFirst256Lines) {
+  std::string filler;
+  for (int i = 0; i < 254; ++i) filler += "X-A: 1\n";
+  // The first line and 255 more are indexed.
+  EXPECT_EQ(Lookup(Fixture("256", "X-A: 0\n" + filler + "From: yes\n\n"), "from:"), "yes");
+  EXPECT_EQ(Lookup(Fixture("257", "X-A: 0\nX-A: 1\n" + filler + "From: no\n\n"), "from:"), "");
+}
+
+TEST_F(HeaderCacheTest, LongLinesAreCutAt255Characters) {
+  const std::string file = Fixture("long", "Subject: " + std::string(300, 'a') + "\n\n");
+  EXPECT_EQ(Lookup(file, "subject:"), std::string(255 - 9, 'a'));
+
+  // Joining stops at 255 characters as well.
+  const std::string joined =
+      Fixture("joined", "Subject: " + std::string(200, 'a') + "\n " + std::string(100, 'b') + "\n\n");
+  EXPECT_EQ(Lookup(joined, "subject:"), std::string(200, 'a') + " " + std::string(54, 'b'));
+}
+
+TEST_F(HeaderCacheTest, ReferencesDropTheirFirstWordPast200Characters) {
+  const std::string value = "<w1> " + std::string(95, 'x');  // 100 characters
+  const std::string at200 = Fixture("at200", "References: " + value + "\n " + std::string(100, 'y') + "\n\n");
+  EXPECT_EQ(Lookup(at200, "references:"), value + " " + std::string(100, 'y'));
+
+  const std::string at201 = Fixture("at201", "References: " + value + "\n " + std::string(101, 'y') + "\n\n");
+  EXPECT_EQ(Lookup(at201, "references:"), std::string(95, 'x') + " " + std::string(101, 'y'));
+
+  // One word at most per continuation line, and only for References.
+  const std::string twice = Fixture(
+      "twice", "References: <a> <b> <c>\n " + std::string(197, 'y') + "\n " + std::string(190, 'z') + "\n\n");
+  EXPECT_EQ(Lookup(twice, "references:"),
+            "<c> " + std::string(197, 'y') + " " + std::string(53, 'z'));
+  const std::string subject = Fixture("subject", "Subject: " + value + "\n " + std::string(101, 'y') + "\n\n");
+  EXPECT_EQ(Lookup(subject, "subject:"), value + " " + std::string(101, 'y'));
+}
+
+TEST_F(HeaderCacheTest, OnlyTheFirst6144BytesCount) {
+  // 40 filler lines of 150 bytes end at byte 6000.
+  std::string head;
+  for (int i = 0; i < 40; ++i) head += "X-Pad: " + std::string(142, 'p') + "\n";
+  ASSERT_EQ(head.size(), 6000u);
+  // The Subject line straddles byte 6144; the From line starts past it.
+  const std::string subject = "Subject: " + std::string(200, 's') + "\n";
+  const std::string file = Fixture("big", head + subject + "From: late\n\n");
+  EXPECT_EQ(Lookup(file, "subject:"), std::string(6144 - 6000 - 9, 's'));
+  EXPECT_EQ(Lookup(file, "from:"), "");
+  EXPECT_EQ(HeaderCache.BytesRead, 6144);
+}
+
+TEST_F(HeaderCacheTest, UnreadableFilesGiveTheSameTextForEveryName) {
+  const std::string missing = dir_.Path("missing");
+  std::filesystem::create_directory(dir_.Path("folder"));
+  for (const std::string& file : {missing, dir_.Path("folder")}) {
+    for (const char* name : {"from:", "date:", "subject:"}) {
+      EXPECT_EQ(Lookup(file, name), "(could not read file)") << file << " " << name;
+    }
+  }
+  // The failed open left no file cached, so the next lookup opens again.
+  WriteBytes(missing, "From: now here\n\n");
+  EXPECT_EQ(Lookup(missing, "from:"), "now here");
+}
+
+TEST_F(HeaderCacheTest, LookupsForTheCachedFileDoNotReadItAgain) {
+  SetFileMode(2);
+  const std::string file = Fixture("msg", "From: old\n\n");
+  EXPECT_EQ(Lookup(file, "from:"), "old");
+  EXPECT_EQ(FileMode(), 2) << "the file mode in force is put back";
+  WriteBytes(file, "From: new\n\n");
+  EXPECT_EQ(Lookup(file, "from:"), "old");
+  ResetHeaderCache();
+  EXPECT_EQ(Lookup(file, "from:"), "new");
+}
+
+TEST_F(HeaderCacheTest, ReadBufferLineDropsCarriageReturnsAndStopsOnTheLineFeed) {
+  WriteBytes(dir_.Path("msg"), "ab\r\rc\n" + std::string(300, 'z'));
+  Lookup(dir_.Path("msg"), "x:");
+  int16_t readPos = 0;
+  EXPECT_EQ(ReadBufferLine(readPos), "abc");
+  EXPECT_EQ(readPos, 6);
+  EXPECT_EQ(ReadBufferLine(readPos), std::string(255, 'z'));
+  EXPECT_EQ(readPos, HeaderCache.BytesRead);
+  EXPECT_EQ(ReadBufferLine(readPos), "");
+}
+
+}  // namespace

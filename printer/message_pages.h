@@ -1,0 +1,39 @@
+// One message's stretch of the PostScript document: the preamble with its
+// header texts, every line piece of the file drawn by the prologue's `n`
+// procedure with a font line at each change of line kind, long pieces
+// wrapped at 90 characters, and the closing lines.
+#ifndef PRINTER_MESSAGE_PAGES_H_
+#define PRINTER_MESSAGE_PAGES_H_
+
+#include <cstdint>
+
+#include "platform/text_file.h"
+#include "strutil/short_str.h"
+
+// The kind of a line, which selects its font.
+enum LineKind : uint8_t { kPlainLine = 0, kBoldLine = 1, kItalicsLine = 2 };
+
+// The prologue's font procedures, indexed by LineKind.
+extern const ShortStr<20> FontNames[3];
+
+// In the header block a piece whose first word is date:, from:, to: or
+// subject: (any case) is bold; in the body a piece starting with ">" is
+// italics; everything else is plain.
+LineKind LineKindOf(const ShortStr<>& piece, bool inHeaderBlock);
+
+// Writes the message in file fileName to output. A file that cannot be
+// opened ends the run: "could not read " + fileName and the usage text.
+void PrintMessage(TextFile& output, ShortStr<> fileName);
+
+// Writes piece as one or more "(text) n" lines of at most 90 characters
+// each, breaking after the last blank, else "!", else ",", else non-letter
+// within columns 20 to 90 and going on behind eight blanks; a piece with
+// letters only there is cut at column 90 and goes on without the blanks.
+void WriteBodyLine(TextFile& output, const ShortStr<>& piece);
+
+// text as a PostScript string: in parentheses, with "\" before every "(",
+// ")" and "\". A text whose escaped form would pass 255 characters is
+// shortened so that the string stays complete and closed.
+ShortStr<> EscapePsText(ShortStr<> text);
+
+#endif  // PRINTER_MESSAGE_PAGES_H_

@@ -1,0 +1,252 @@
+#include "printer/message_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "printer/header_cache.h"
+#include "printer/printer_settings.h"
+#include "printer/test_files.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The document lines that WriteBodyLine gives for piece.
+Lines BodyLines(const std::string& piece) {
+  TempDir dir;
+  TextFile output;
+  EXPECT_EQ(TextRewrite(output, std::string_view(dir.Path("out.ps"))), 0);
+  WriteBodyLine(output, std::string_view(piece));
+  TextClose(output);
+  return ReadCrLfLines(dir.Path("out.ps"));
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+std::string Letters(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += char('a' + i % 26);
+  return text;
+}
+
+TEST(EscapePsTextTest, EscapesParenthesesAndBackslashes) {
+  EXPECT_EQ(EscapePsText("a(b)c\\d"), "(a\\(b\\)c\\\\d)");
+  EXPECT_EQ(EscapePsText(""), "()");
+  EXPECT_EQ(EscapePsText("plain text, tab\there"), "(plain text, tab\there)");
+}
+
+TEST(EscapePsTextTest, LongTextsStayCompleteStrings) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  } cases[] = {
+      {std::string(253, 'a'), "(" + std::string(253, 'a') + ")"},
+      {std::string(255, 'a'), "(" + std::string(253, 'a') + ")"},
+      // An escape pair goes in whole or not at all.
+      {std::string(251, 'a') + "(", "(" + std::string(251, 'a') + "\\()"},
+      {std::string(252, 'a') + "(", "(" + std::string(252, 'a') + ")"},
+      {std::string(200, '\\'), "(" + std::string(252, '\\') + ")"},
+      {"x" + std::string(200, ')'), "(x" + Repeat("\\)", 126) + ")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapePsText(std::string_view(c.text)), c.escaped) << c.text;
+  }
+}
+
+TEST(LineKindTest, HeaderKeywordsAreBoldAndQuotesItalics) {
+  struct Case {
+    const char* piece;
+    bool inHeaderBlock;
+    LineKind kind;
+  } cases[] = {
+      {"From: someone", true, kBoldLine},
+      {"FROM: someone", true, kBoldLine},
+      {"\t date:\tMonday", true, kBoldLine},
+      {"To: x", true, kBoldLine},
+      {"subject: s", true, kBoldLine},
+      {"Subject:no-blank", true, kPlainLine},
+      {"From someone", true, kPlainLine},
+      {"Cc: x", true, kPlainLine},
+      {"  continued", true, kPlainLine},
+      {"> quoted", true, kPlainLine},
+      {"> quoted", false, kItalicsLine},
+      {">> twice", false, kItalicsLine},
+      {" > indented", false, kPlainLine},
+      {"From: body", false, kPlainLine},
+      {"", false, kPlainLine},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineKindOf(c.piece, c.inHeaderBlock), c.kind) << c.piece;
+  }
+  EXPECT_EQ(FontNames[kPlainLine], "plain");
+  EXPECT_EQ(FontNames[kBoldLine], "bold");
+  EXPECT_EQ(FontNames[kItalicsLine], "italics");
+}
+
+TEST(WriteBodyLineTest, WrapsAt90Columns) {
+  const std::string blanks8(8, ' ');
+  std::string spaced = std::string(100, 'x');
+  spaced[9] = spaced[49] = spaced[94] = ' ';
+  std::string dotted = std::string(100, 'x');
+  dotted[59] = '.';
+  std::string marks = std::string(100, 'x');
+  marks[29] = ',';
+  marks[39] = '!';
+  marks[49] = ',';
+  std::string earlyBlank = std::string(100, 'x');
+  earlyBlank[10] = ' ';  // before column 20: no break point
+  std::string tabbed = std::string(100, 'x');
+  tabbed[59] = '-';
+  tabbed[69] = '\t';  // no blank: the tab is only a non-letter
+
+  struct Case {
+    std::string piece;
+    Lines lines;
+  } cases[] = {
+      {"", {"() n"}},
+      {"a(b)c\\d", {"(a\\(b\\)c\\\\d) n"}},
+      {std::string(90, 'x'), {"(" + std::string(90, 'x') + ") n"}},
+      {std::string(91, 'x'), {"(" + std::string(90, 'x') + ") n", "(x) n"}},
+      {spaced, {"(" + spaced.substr(0, 50) + ") n", "(" + blanks8 + spaced.substr(50) + ") n"}},
+      {dotted, {"(" + dotted.substr(0, 60) + ") n", "(" + blanks8 + dotted.substr(60) + ") n"}},
+      {marks, {"(" + marks.substr(0, 40) + ") n", "(" + blanks8 + marks.substr(40) + ") n"}},
+      {earlyBlank, {"(" + earlyBlank.substr(0, 90) + ") n", "(" + earlyBlank.substr(90) + ") n"}},
+      {Letters(200),
+       {"(" + Letters(200).substr(0, 90) + ") n", "(" + Letters(200).substr(90, 90) + ") n",
+        "(" + Letters(200).substr(180) + ") n"}},
+      // A prefixed continuation is wrapped again; its blanks lie before
+      // column 20 and never become a break point.
+      {std::string(20, 'y') + " " + std::string(234, 'x'),
+       {"(" + std::string(20, 'y') + " ) n", "(" + blanks8 + std::string(82, 'x') + ") n",
+        "(" + std::string(90, 'x') + ") n", "(" + std::string(62, 'x') + ") n"}},
+      {tabbed, {"(" + tabbed.substr(0, 70) + ") n", "(" + blanks8 + tabbed.substr(70) + ") n"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BodyLines(c.piece), c.lines) << c.piece;
+  }
+}
+
+// Runs PrintMessage on a fixture message under the given line limit and
+// returns what it wrote.
+class PrintMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetHeaderCache(); }
+
+  Lines Print(const std::string& bytes, int32_t maxLines = 0) {
+    WriteBytes(dir_.Path("msg"), bytes);
+    PrinterSettings.MaxLines = maxLines;
+    TextFile output;
+    EXPECT_EQ(TextRewrite(output, std::string_view(dir_.Path("out.ps"))), 0);
+    PrintMessage(output, std::string_view(dir_.Path("msg")));
+    TextClose(output);
+    return ReadCrLfLines(dir_.Path("out.ps"));
+  }
+
+  // The preamble for the fixture with the given escaped header texts.
+  Lines Preamble(const std::string& from, const std::string& date, const std::string& subject) {
+    return {"% begin " + dir_.Path("msg"), "", "/pageno 0 def", "", "/headerfrom " + from + " def",
+            "/headerdate " + date + " def", "/headersubject " + subject + " def", "", "startpage", ""};
+  }
+
+  Lines Closing() { return {"showpage", "", "% end " + dir_.Path("msg"), ""}; }
+
+  static Lines Join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(PrintMessageTest, EmptyMessageGivesOnePageWithoutText) {
+  EXPECT_EQ(Print(""), Join({Preamble("()", "()", "()"), Closing()}));
+}
+
+TEST_F(PrintMessageTest, FontLinesComeAtChangesOfKind) {
+  const std::string message =
+      "From: Ann (A) <ann@example.org>\n"
+      "Date: Mon, 5 Feb 1996\n"
+      "X-Mailer: x\n"
+      "Subject: about \\ this\n"
+      "\n"
+      "Hello\n"
+      "> one\n"
+      ">> two\n"
+      "> three\n"
+      "Bye\n";
+  EXPECT_EQ(Print(message),
+            Join({Preamble("(Ann \\(A\\) <ann@example.org>)", "(Mon, 5 Feb 1996)", "(about \\\\ this)"),
+                  {"bold", "(From: Ann \\(A\\) <ann@example.org>) n", "(Date: Mon, 5 Feb 1996) n", "plain",
+                   "(X-Mailer: x) n", "bold", "(Subject: about \\\\ this) n", "plain", "() n", "(Hello) n",
+                   "italics", "(> one) n", "(>> two) n", "(> three) n", "plain", "(Bye) n"},
+                  Closing()}));
+}
+
+TEST_F(PrintMessageTest, HeaderKeywordsAfterTheEmptyLineArePlain) {
+  // Without an empty line the whole message is header block.
+  EXPECT_EQ(Print("To: a\n> b\nTo: c\n"),
+            Join({Preamble("()", "()", "()"), {"bold", "(To: a) n", "plain", "(> b) n", "bold", "(To: c) n"},
+                  Closing()}));
+  EXPECT_EQ(Print("X: a\n\nTo: c\n"),
+            Join({Preamble("()", "()", "()"), {"(X: a) n", "() n", "(To: c) n"}, Closing()}));
+}
+
+TEST_F(PrintMessageTest, LongLinesAreReadInPiecesOf255) {
+  const std::string quoted = ">" + std::string(299, 'q');
+  const Lines lines = Print("X: a\n\n" + quoted + "\n");
+  const std::string first = quoted.substr(0, 255);
+  const std::string second = quoted.substr(255);
+  // The first piece is quoted and wrapped; the second is plain on its own.
+  EXPECT_EQ(lines, Join({Preamble("()", "()", "()"),
+                         {"(X: a) n", "() n", "italics", "(" + first.substr(0, 90) + ") n",
+                          "(" + first.substr(90, 90) + ") n", "(" + first.substr(180) + ") n", "plain",
+                          "(" + second + ") n"},
+                         Closing()}));
+}
+
+TEST_F(PrintMessageTest, LineEndsAreCrLfCrOrLf) {
+  EXPECT_EQ(Print("X: a\r\nY: b\rZ: c\n\r\nd"),
+            Join({Preamble("()", "()", "()"), {"(X: a) n", "(Y: b) n", "(Z: c) n", "() n", "(d) n"},
+                  Closing()}));
+  // Byte 26 ends the file.
+  EXPECT_EQ(Print("X: a\n\x1a" "after\n"), Join({Preamble("()", "()", "()"), {"(X: a) n"}, Closing()}));
+}
+
+TEST_F(PrintMessageTest, LineLimitCountsEveryPiece) {
+  const std::string message = "From: f\n\none\ntwo\nthree\n";
+  const Lines all = {"bold", "(From: f) n", "plain", "() n", "(one) n", "(two) n", "(three) n"};
+  struct Case {
+    int32_t maxLines;
+    Lines text;
+  } cases[] = {
+      {0, all},
+      {1, {"bold", "(From: f) n"}},
+      {3, {"bold", "(From: f) n", "plain", "() n", "(one) n"}},
+      {5, all},
+      {6, all},
+      {-1, {}},
+      {-2147483647 - 1, {}},
+  };
+  for (const Case& c : cases) {
+    ResetHeaderCache();
+    EXPECT_EQ(Print(message, c.maxLines), Join({Preamble("(f)", "()", "()"), c.text, Closing()}))
+        << c.maxLines;
+  }
+}
+
+TEST_F(PrintMessageTest, LongHeaderTextsStayCompleteDefinitions) {
+  const std::string subject(300, '(');
+  const Lines lines = Print("Subject: " + subject + "\n\n");
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[6], "/headersubject (" + Repeat("\\(", 126) + ") def");
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+#!/usr/bin/env bash
+# End-to-end tests of pscribe: usage errors, the document written for fixture
+# messages, file errors, output devices, and the document as Ghostscript
+# renders it.
+# Usage: pscribe_test.sh PSCRIBE EXAMPLES_DIR
+set -u
+pscribe=$(realpath "$1")
+examples=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Texts below are written with LF; the program's lines end in CR LF.
+crlf() { sed 's/$/\r/'; }
+
+# A fake print spooler first in PATH: records its arguments and its input.
+mkdir bin
+cat >bin/lp <<'LP'
+#!/usr/bin/env bash
+printf '%s\n' "$@" >"$LP_RECORD.args"
+cat >"$LP_RECORD.stdin"
+exit "${LP_EXIT:-0}"
+LP
+chmod +x bin/lp
+export PATH="$work/bin:$PATH"
+export LP_RECORD="$work/lp"
+
+# run ARGS...: runs pscribe, leaving its output in out.stdout, out.stderr and
+# its exit code in $status.
+run() {
+  "$pscribe" "$@" >out.stdout 2>out.stderr
+  status=$?
+}
+
+expect_status() {  # expected, what
+  [[ $status == "$1" ]] || fail "$2: exit code $status, expected $1"
+}
+
+expect_same() {  # file, expected file, what
+  cmp -s "$1" "$2" || fail "$3: $(diff <(cat -A "$2") <(cat -A "$1") | head -20)"
+}
+
+cat <<'TEXT' | crlf >usage.expected
+pscribe -- print message
+
+usage:
+  pscribe [optional-parameters] file [file ...]
+
+options:
+  -o file     send output to filename, default lpt1
+  -l language select printer language from "ps", default: ps
+  -m lines    specify maxinum number of lines to print
+
+pscribe@users.noreply.invalid (960202)
+TEXT
+
+cat <<'TEXT' | crlf >prologue.expected
+%! PS
+
+/bigbold
+{
+  /Courier-Bold findfont 16 scalefont setfont
+} def
+
+/bold
+{
+  /Courier-Bold findfont 10 scalefont setfont
+  /vertdiff 12 def
+} def
+
+/italics
+{
+  /Courier-Oblique findfont 8 scalefont setfont
+  /vertdiff 10 def
+} def
+
+/plain
+{
+  /Courier findfont 10 scalefont setfont
+  /vertdiff 12 def
+} def
+
+/header
+{
+  20 750 moveto headerfrom show
+} def
+
+/footer
+{
+  20 50 moveto headerdate show
+  500 50 moveto (Page ) show pageno pagenostr cvs show
+} def
+
+/startpage
+{
+  /vert 720 def
+  /pageno pageno 1 add def
+  bigbold
+  header
+  footer
+  plain
+} def
+
+/newpage
+{
+  showpage
+  startpage
+} def
+
+/n
+{
+% check here if vert is <100, and if so start a new page
+  vert 100 lt {newpage} if
+  20 vert moveto
+  show
+  /vert vert vertdiff sub def
+} def
+
+/pagenostr 20 string def
+
+TEXT
+
+# --- Usage errors: the line before the usage text ("-" for none), then the
+# words of the command line. No output is opened for any of them.
+while IFS='|' read -r message words; do
+  rm -f lp.args out.ps
+  # shellcheck disable=SC2086  # the words are meant to be split
+  run $words
+  expect_status 1 "pscribe $words"
+  { [[ $message == - ]] || printf '%s\r\n' "$message"; cat usage.expected; } >usage.case
+  expect_same out.stdout usage.case "usage text for: pscribe $words"
+  [[ ! -s out.stderr ]] || fail "pscribe $words wrote to standard error"
+  [[ ! -e lp.args && ! -e out.ps ]] || fail "pscribe $words opened an output"
+done <<'CASES'
+-|
+-|-?
+-|-o out.ps -?
+-|-m 3 -? a.msg
+-o requires a filename|-o
+-o requires a filename|-m 5 -o
+-l requires a language|-l
+-m requires an integer|-m
+language PS not recognized|-l PS a.msg
+language p not recognized|-l p a.msg
+language s not recognized|-l s a.msg
+language ps,ps not recognized|-l ps,ps a.msg
+unknown parameter: -|- a.msg
+unknown parameter: -O|-O out.ps a.msg
+unknown parameter: -oout.ps|-oout.ps a.msg
+unknown parameter: -x|-x -?
+at least one filename must be specified|--
+at least one filename must be specified|-o out.ps
+at least one filename must be specified|-m 5
+at least one filename must be specified|-l ps -m 5 -o out.ps
+CASES
+
+# --- Fixture messages.
+mkdir msgs
+cat >msgs/one.txt <<'TEXT'
+From: Ann Example <ann@example.org>
+Date: Mon, 5 Feb 1996 10:00:00 +0100
+Subject: Parens (and) back\slash
+To: bob@example.org
+
+Hello Bob,
+> quoted line
+> another
+Bye
+TEXT
+crlf <msgs/one.txt >msgs/crlf.txt
+: >msgs/empty.txt
+
+# The document stretch for msgs/one.txt (or crlf.txt) under its DOS name.
+one_stretch() {
+  cat <<TEXT | crlf
+% begin msgs\\$1
+
+/pageno 0 def
+
+/headerfrom (Ann Example <ann@example.org>) def
+/headerdate (Mon, 5 Feb 1996 10:00:00 +0100) def
+/headersubject (Parens \\(and\\) back\\\\slash) def
+
+startpage
+
+bold
+(From: Ann Example <ann@example.org>) n
+(Date: Mon, 5 Feb 1996 10:00:00 +0100) n
+(Subject: Parens \\(and\\) back\\\\slash) n
+(To: bob@example.org) n
+plain
+() n
+(Hello Bob,) n
+italics
+(> quoted line) n
+(> another) n
+plain
+(Bye) n
+showpage
+
+% end msgs\\$1
+
+TEXT
+}
+empty_stretch() {
+  cat <<TEXT | crlf
+% begin msgs\\empty.txt
+
+/pageno 0 def
+
+/headerfrom () def
+/headerdate () def
+/headersubject () def
+
+startpage
+
+showpage
+
+% end msgs\\empty.txt
+
+TEXT
+}
+done_line() { printf '%% done\r\n'; }
+
+# An existing output file is replaced, not appended to.
+head -c 100000 /dev/zero >out.ps
+run -o out.ps msgs/one.txt msgs/crlf.txt msgs/empty.txt
+expect_status 0 "three messages"
+{ cat prologue.expected; one_stretch one.txt; one_stretch crlf.txt; empty_stretch; done_line; } >doc.expected
+expect_same out.ps doc.expected "document of three messages"
+[[ ! -s out.stdout && ! -s out.stderr ]] || fail "a normal run wrote to the console"
+
+run -o out.ps msgs/empty.txt
+expect_status 0 "empty message"
+{ cat prologue.expected; empty_stretch; done_line; } >doc.expected
+expect_same out.ps doc.expected "document of an empty message"
+
+# -m counts every piece, headers and the empty line included.
+run -o out.ps -m 2 msgs/one.txt
+expect_status 0 "-m 2"
+[[ $(grep -c $' n\r$' out.ps) == 2 ]] || fail "-m 2 printed $(grep -c $' n\r$' out.ps) lines"
+run -o out.ps -m -1 msgs/one.txt
+[[ $(grep -c $' n\r$' out.ps) == 0 ]] || fail "-m -1 printed lines"
+
+# --- File errors.
+file_error() {  # message, exit code expected, what
+  { printf '%s\r\n' "$1"; cat usage.expected; } >usage.case
+  expect_same out.stdout usage.case "$2"
+  expect_status 1 "$2"
+}
+rm -f out.ps
+run -o out.ps msgs/one.txt nodir/missing.txt msgs/empty.txt
+file_error 'could not read nodir\missing.txt' "missing message file"
+grep -q 'done' out.ps 2>/dev/null && fail "unfinished document has its closing comment"
+grep -q 'empty.txt' out.ps 2>/dev/null && fail "a message after the failure was written"
+
+run -o out.ps msgs
+file_error 'could not read msgs' "directory as message file"
+
+# A file name before an option makes the option a file name too.
+run -o out.ps msgs/one.txt -o other.ps
+file_error 'could not read -o' "option after a file name"
+[[ ! -e other.ps ]] || fail "option after a file name was acted on"
+
+run -o nodir/out.ps msgs/one.txt
+file_error 'could not write to nodir/out.ps' "output in a missing directory"
+run -o msgs msgs/one.txt
+file_error 'could not write to msgs' "output onto a directory"
+
+# An untested write failure ends with the runtime error report.
+if [[ -w /dev/full ]]; then
+  run -o /dev/full msgs/one.txt
+  expect_status 101 "output to /dev/full"
+  grep -q '^Runtime error 101 at .*\.' out.stderr || fail "/dev/full: no runtime error line: $(cat out.stderr)"
+  [[ ! -s out.stdout ]] || fail "/dev/full: wrote to standard output"
+fi
+
+# --- Devices.
+{ cat prologue.expected; one_stretch one.txt; done_line; } >doc.expected
+for device in "" "-o lpt1" "-o PRN" "-o LPT1:"; do
+  rm -f lp.args lp.stdin
+  # shellcheck disable=SC2086
+  run $device msgs/one.txt
+  expect_status 0 "printer device '$device'"
+  [[ $(cat lp.args 2>/dev/null) == "-s" ]] || fail "printer device '$device': lp arguments $(cat lp.args 2>/dev/null)"
+  expect_same lp.stdin doc.expected "printer device '$device'"
+done
+rm -f lp.args
+LP_EXIT=1 run msgs/one.txt
+expect_status 101 "failing spooler"
+grep -q '^Runtime error 101 at ' out.stderr || fail "failing spooler: no runtime error line"
+
+run -o con msgs/one.txt
+expect_status 0 "console device"
+expect_same out.stdout doc.expected "document on the console"
+run -o NUL msgs/one.txt
+expect_status 0 "null device"
+[[ ! -s out.stdout && ! -e NUL && ! -e nul ]] || fail "null device wrote somewhere"
+
+# --- Rendering. A message of 4 bold header lines, the empty line and 100
+# body lines fills 52 + 52 + 1 lines: three pages; the next message starts
+# again at page 1.
+{
+  printf 'From: Long Writer <long@example.org>\nDate: Tue, 6 Feb 1996\nSubject: pages\nTo: x\n\n'
+  for i in $(seq 1 100); do printf 'body line %d\n' "$i"; done
+} >msgs/long.txt
+render() {  # document; leaves one text file per page in pages/
+  rm -rf pages && mkdir pages
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=pages/%03d.txt "$1" >gs.out 2>&1
+}
+page_count() { find pages -name '*.txt' | wc -l; }
+if command -v gs >/dev/null; then
+  run -o out.ps msgs/long.txt msgs/one.txt
+  expect_status 0 "two messages for rendering"
+  render out.ps || fail "gs failed: $(cat gs.out)"
+  grep -q Error gs.out && fail "gs reported an error: $(cat gs.out)"
+  [[ $(page_count) == 4 ]] || fail "rendered $(page_count) pages, expected 4"
+  expected_pages=("Long Writer|Page 1|body line 1" "Long Writer|Page 2|body line 48" "Long Writer|Page 3|body line 100"
+    "Ann Example|Page 1|Hello Bob")
+  for n in 1 2 3 4; do
+    page=pages/$(printf '%03d' "$n").txt
+    IFS='|' read -r from number line <<<"${expected_pages[n - 1]}"
+    for text in "$from" "$number" "$line"; do
+      grep -q "$text" "$page" 2>/dev/null || fail "page $n lacks '$text'"
+    done
+  done
+  grep -q 'Page 4' pages/*.txt && fail "a page is numbered 4"
+
+  # The shipped examples, as the README's quick start prints them.
+  (cd "$examples/.." && "$pscribe" -o "$work/examples.ps" examples/*) || fail "examples: exit code $?"
+  render examples.ps || fail "gs failed on the examples: $(cat gs.out)"
+  grep -q Error gs.out && fail "gs reported an error on the examples: $(cat gs.out)"
+  [[ $(page_count) -ge 4 ]] || fail "examples rendered $(page_count) pages"
+fi
+
+if ((failures)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "all pscribe end-to-end checks passed"
