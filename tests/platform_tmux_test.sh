@@ -3,7 +3,8 @@
 # texts appear as CP437 glyphs at their places and in their colours, keys
 # arrive as DOS codes, a resize is survived, and after every way out (q, a
 # runtime error, Ctrl-C, SIGTERM, SIGHUP, SIGINT) the pane shows what it
-# showed before, with the cursor, colours and tty modes as they were.
+# showed before, with the cursor, colours and tty modes as they were; and a
+# plain line written before the screen starts shows glyphs, not raw bytes.
 # Usage: platform_tmux_test.sh path/to/platform_demo
 set -euo pipefail
 demo=$(realpath "$1")
@@ -206,3 +207,11 @@ key "0 80" Down
 [[ $(glyph_at 41 8) == "╝" && $(glyph_at 2 2) == "╔" ]] || fail "not redrawn after resize"
 tm send-keys q
 wait_for "EXIT=0"
+
+# --- A plain line written to the terminal before the screen starts shows
+# glyphs too, not raw bytes.
+tm send-keys "clear; ./demo \$'caf\\x82-\\x1b[31m-\\x01'; echo EXIT=\$?" Enter
+wait_for "Platform demo"
+tm send-keys q
+wait_for "EXIT=0"
+wait_for -x "café-←[31m-☺"
