@@ -34,7 +34,8 @@ bool IsReadOnly(const struct stat& st) {
     list.push_back(getegid());
     return list;
   }();
-  if (st.st_uid == geteuid()) return !(st.st_mode & S_IWUSR);
+  static const uid_t user = geteuid();
+  if (st.st_uid == user) return !(st.st_mode & S_IWUSR);
   if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) {
     return !(st.st_mode & S_IWGRP);
   }

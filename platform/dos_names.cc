@@ -4,18 +4,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
 
-bool IsDosChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-    return true;
-  }
-  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
+// Looked up per character of every name of a directory, so a table.
+constexpr std::array<bool, 256> kDosChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c - 'A' + 'a'] = true;
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (unsigned char c : std::string_view("!#$%&'()-@^_`{}~")) table[c] = true;
+  return table;
+}();
+
+bool IsDosChar(char c) { return kDosChars[static_cast<unsigned char>(c)]; }
 
 char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -25,15 +28,20 @@ std::string UpperOf(std::string_view text) {
   return upper;
 }
 
-// Whether name has the 8.3 form, in any case.
+// Whether name has the 8.3 form, in any case. Stops at the first character
+// that rules it out, as most long names fail within nine characters.
 bool IsEightDotThree(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
-  return std::all_of(base.begin(), base.end(), IsDosChar) &&
-         std::all_of(ext.begin(), ext.end(), IsDosChar);
+  size_t baseLength = 0, extLength = 0;
+  bool dot = false;
+  for (char c : name) {
+    if (c == '.' && !dot) {
+      if (baseLength == 0) return false;
+      dot = true;
+    } else if (!IsDosChar(c) || (dot ? ++extLength > 3 : ++baseLength > 8)) {
+      return false;
+    }
+  }
+  return baseLength > 0 && (!dot || extLength > 0);
 }
 
 // Makes the aliases of one directory. Each alias is PREFIX~N.EXT; the last
@@ -56,11 +64,14 @@ class AliasMaker {
     std::string base = Cleaned(hostName.substr(0, dot), 6);
     std::string ext =
         dot == std::string_view::npos ? "" : Cleaned(hostName.substr(dot + 1), 3);
-    uint32_t low = 1, high = 9;
-    for (int digits = 1; digits <= 7; ++digits, low = high + 1, high = high * 10 + 9) {
+    // Levels (digit counts) found used up for this base and extension stay
+    // used up, as the counters only grow; later names start past them.
+    int& digits = firstLevel_.try_emplace(base + '.' + ext, 1).first->second;
+    for (; digits <= 7; ++digits) {
+      uint32_t high = kPowersOfTen[digits] - 1;
       std::string prefix = base.substr(0, 7 - digits);
       std::string key = prefix + '~' + char('0' + digits) + '.' + ext;
-      uint32_t& next = next_.try_emplace(key, low).first->second;
+      uint32_t& next = next_.try_emplace(key, kPowersOfTen[digits - 1]).first->second;
       while (next <= high) {
         std::string alias = prefix + '~' + std::to_string(next++);
         if (!ext.empty()) alias += '.' + ext;
@@ -83,8 +94,11 @@ class AliasMaker {
     return out;
   }
 
+  static constexpr uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
   const std::unordered_map<std::string, int>& taken_;
-  std::unordered_map<std::string, uint32_t> next_;
+  std::unordered_map<std::string, uint32_t> next_;     // by prefix, digits, extension
+  std::unordered_map<std::string, int> firstLevel_;  // by base and extension
 };
 
 // A name or pattern in the fixed form of a directory entry: 8 characters of
@@ -116,43 +130,54 @@ std::array<char, 11> FixedForm(std::string_view text, bool isName) {
 
 }  // namespace
 
-std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
-  std::vector<DosName> names;
-  names.reserve(hostNames.size());
-  for (const std::string& host : hostNames) names.push_back({host, {}});
+namespace {
+
+// Puts names in the host names' byte order and gives each its DOS name.
+void NameAll(std::vector<DosName>& names) {
   std::sort(names.begin(), names.end(), [](const DosName& a, const DosName& b) {
     return a.hostName < b.hostName;
   });
-
   std::unordered_map<std::string, int> shaped;  // upper-case 8.3 form -> count
   shaped.reserve(names.size());
-  for (const DosName& n : names) {
-    if (IsEightDotThree(n.hostName)) ++shaped[UpperOf(n.hostName)];
+  std::vector<bool> isShaped(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    isShaped[i] = IsEightDotThree(names[i].hostName);
+    if (isShaped[i]) ++shaped[UpperOf(names[i].hostName)];
   }
   AliasMaker aliases(shaped);
-  for (DosName& n : names) {
-    if (IsEightDotThree(n.hostName)) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    DosName& n = names[i];
+    if (isShaped[i]) {
       std::string upper = UpperOf(n.hostName);
-      if (shaped[upper] == 1) {
+      if (shaped.find(upper)->second == 1) {
         n.dosName = ShortStr<12>(upper);
         continue;
       }
     }
     n.dosName = aliases.Make(n.hostName);
   }
+}
+
+}  // namespace
+
+std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
+  std::vector<DosName> names;
+  names.reserve(hostNames.size());
+  for (const std::string& host : hostNames) names.push_back({host, {}});
+  NameAll(names);
   return names;
 }
 
 bool ReadDosNames(const std::string& hostDir, std::vector<DosName>& names) {
   DIR* dir = opendir(hostDir.c_str());
   if (!dir) return false;
-  std::vector<std::string> hostNames;
+  names.clear();
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") hostNames.emplace_back(name);
+    if (name != "." && name != "..") names.push_back({std::string(name), {}});
   }
   closedir(dir);
-  names = DosNamesOf(hostNames);
+  NameAll(names);
   return true;
 }
 

@@ -1,0 +1,69 @@
+// Times the directory search over one very large directory: a full listing,
+// a narrow pattern, and a path lookup by alias.
+//
+//   dir_search_bench [entries]   (default 500000; the files are created
+//                                 empty in a temporary directory)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+#include "platform/drives.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int CountFound(ShortStr<> pathAndPattern) {
+  SearchRec rec;
+  int found = 0;
+  for (int error = FindFirst(pathAndPattern, kAttrDirectory, rec); error == 0; error = FindNext(rec)) {
+    ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int entries = argc > 1 ? std::atoi(argv[1]) : 500000;
+  std::string root = (std::filesystem::temp_directory_path() / "dir-search-bench-XXXXXX").string();
+  if (!mkdtemp(root.data())) return 1;
+  std::filesystem::create_directory(root + "/big");
+
+  Clock::time_point start = Clock::now();
+  // Names that all need aliases and share one prefix: the hardest case.
+  for (int i = 0; i < entries; ++i) {
+    std::string name = root + "/big/photograph " + std::to_string(i) + ".jpeg";
+    int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0) return 1;
+    close(fd);
+  }
+  std::printf("created %d files in %.2f s\n", entries, SecondsSince(start));
+
+  ClearDriveMap();
+  MapDrive('D', root);
+  start = Clock::now();
+  int found = CountFound("D:\\BIG\\*.*");
+  std::printf("full listing: %d entries in %.2f s\n", found, SecondsSince(start));
+  start = Clock::now();
+  found = CountFound("D:\\BIG\\*.TXT");
+  std::printf("narrow pattern: %d entries in %.2f s\n", found, SecondsSince(start));
+  start = Clock::now();
+  std::string host;
+  int error = HostPathOf("D:\\BIG\\PHO~1234.JPE", PathUse::kExisting, host);
+  std::printf("alias lookup: error %d, %s in %.2f s\n", error, host.c_str(), SecondsSince(start));
+
+  std::filesystem::remove_all(root);
+  return 0;
+}
