@@ -212,6 +212,16 @@ TEST_F(PrintMessageTest, LongLinesAreReadInPiecesOf255) {
                          Closing()}));
 }
 
+TEST_F(PrintMessageTest, LineOfExactly255CharactersIsOnePiece) {
+  // No empty piece follows it, so the header block goes on.
+  const std::string header = "X: " + std::string(252, 'a');
+  const Lines lines = Print(header + "\nTo: b\n");
+  EXPECT_EQ(lines, Join({Preamble("()", "()", "()"),
+                         {"(" + header.substr(0, 90) + ") n", "(" + header.substr(90, 90) + ") n",
+                          "(" + header.substr(180) + ") n", "bold", "(To: b) n"},
+                         Closing()}));
+}
+
 TEST_F(PrintMessageTest, LineEndsAreCrLfCrOrLf) {
   EXPECT_EQ(Print("X: a\r\nY: b\rZ: c\n\r\nd"),
             Join({Preamble("()", "()", "()"), {"(X: a) n", "(Y: b) n", "(Z: c) n", "() n", "(d) n"},

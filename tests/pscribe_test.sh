@@ -296,6 +296,11 @@ LP_EXIT=1 run msgs/one.txt
 expect_status 101 "failing spooler"
 grep -q '^Runtime error 101 at ' out.stderr || fail "failing spooler: no runtime error line"
 
+# A spooler that cannot be started is an output that cannot be created.
+mkdir nobin
+PATH="$work/nobin" run msgs/one.txt
+file_error 'could not write to lpt1' "no spooler"
+
 run -o con msgs/one.txt
 expect_status 0 "console device"
 expect_same out.stdout doc.expected "document on the console"
