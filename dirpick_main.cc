@@ -1,1 +1,14 @@
-int main() { return 0; }
+// dirpick: a full-screen file picker. The chosen file's path goes into the
+// result file named with -o; after a cancel that file stays empty.
+#include "picker/dialog_loop.h"
+#include "picker/picker_settings.h"
+#include "platform/args.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  ParsePickerCommandLine();
+  RunDialog();
+  FinishPickerRun();
+  EndProcess(0);
+}

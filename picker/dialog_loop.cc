@@ -1,1 +1,219 @@
 #include "picker/dialog_loop.h"
+
+#include "picker/dialog_drawing.h"
+#include "picker/directory_scan.h"
+#include "picker/entry_list.h"
+#include "picker/picker_settings.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "strutil/string_routines.h"
+
+SaveArea DialogSave;
+
+namespace {
+
+// Focus numbers, in tab order.
+constexpr int kFocusFile = 1;
+constexpr int kFocusPath = 2;
+constexpr int kFocusDrive = 3;
+constexpr int kFocusOk = 4;
+constexpr int kFocusCancel = 5;
+
+// The vi keys j and k, active with -v only.
+constexpr uint8_t kViDown = 'j';
+constexpr uint8_t kViUp = 'k';
+
+// The state of one run of the dialog.
+struct DialogState {
+  int Focus;
+  EntryNode* FileCursor;
+  EntryNode* PathCursor;
+  EntryNode* DriveCursor;
+  bool Done;
+};
+
+uint8_t CommandForScanCode(uint8_t scanCode) {
+  switch (scanCode) {
+    case 71: return KeyHome;
+    case 75: return KeyLeft;
+    case 83: return KeyDelete;
+    case 79: return KeyEnd;
+    case 77: return KeyRight;
+    case 80: return KeyDown;
+    case 72: return KeyUp;
+    case 73: return KeyPageUp;
+    case 81: return KeyPageDown;
+    case 59: return KeyHelp;
+    case 15: return KeyBackTab;
+    case 33: return KeyAltF;
+    case 25: return KeyAltP;
+    case 32: return KeyAltD;
+    case 24: return KeyAltO;
+    case 46: return KeyAltC;
+    default: return KeyNone;
+  }
+}
+
+void RedrawControls(const DialogState& d) {
+  DrawFileLabel(d.Focus == kFocusFile);
+  DrawPathLabel(d.Focus == kFocusPath);
+  DrawDriveLabel(d.Focus == kFocusDrive);
+  DrawOkButton(d.Focus == kFocusOk);
+  DrawCancelButton(d.Focus == kFocusCancel);
+}
+
+void RedrawFocusedList(const DialogState& d) {
+  if (d.Focus == kFocusFile) DrawFileList(d.FileCursor);
+  if (d.Focus == kFocusPath) DrawDirList(d.PathCursor);
+  if (d.Focus == kFocusDrive) DrawDriveList(d.DriveCursor);
+}
+
+void Choose(DialogState& d) {
+  if (d.FileCursor == nullptr) return;
+  PickerSettings.Result = WithBackslash(PickerSettings.CurrentDir) + d.FileCursor->Name;
+  d.Done = true;
+}
+
+void EnterDirectory(DialogState& d) {
+  PickerSettingsRecord& s = PickerSettings;
+  if (d.PathCursor == nullptr) return;
+  if (d.PathCursor->Name == "..") {
+    s.CurrentDir = ParentPath(s.CurrentDir);
+  } else {
+    s.CurrentDir = WithBackslash(s.CurrentDir) + d.PathCursor->Name;
+  }
+  ScanDirectory();
+  d.FileCursor = FileList;
+  d.PathCursor = PathList;
+  DrawFileList(d.FileCursor);
+  DrawDirList(d.PathCursor);
+  DrawPathLine(s.CurrentDir);
+}
+
+// Goes to the directory the drive had when the program started: the
+// dialog never changes the system's current directories.
+void ChangeDrive(DialogState& d) {
+  PickerSettingsRecord& s = PickerSettings;
+  if (d.DriveCursor == nullptr) return;
+  uint8_t drive = uint8_t(UpperCase(d.DriveCursor->Name)[0] - 64);
+  s.CurrentDir = LowerCase(GetDir(drive));
+  ScanDirectory();
+  d.FileCursor = FileList;
+  d.PathCursor = PathList;
+  DrawFileList(d.FileCursor);
+  DrawDirList(d.PathCursor);
+  DrawDriveList(d.DriveCursor);
+  DrawPathLine(s.CurrentDir);
+}
+
+// The movement keys of a list; pageStep is one less than its visible rows.
+void MoveListCursor(EntryNode*& cursor, EntryList list, int16_t pageStep, uint8_t code) {
+  bool vi = PickerSettings.ViKeys;
+  if (code == KeyDown || (vi && code == kViDown)) {
+    StepForward(cursor, 1);
+  } else if (code == KeyUp || (vi && code == kViUp)) {
+    StepBack(cursor, list, 1);
+  } else if (code == KeyPageDown) {
+    StepForward(cursor, pageStep);
+  } else if (code == KeyPageUp) {
+    StepBack(cursor, list, pageStep);
+  } else if (code == KeyEnd) {
+    while (cursor != nullptr && cursor->Next != nullptr) cursor = cursor->Next;
+  } else if (code == KeyHome) {
+    cursor = list;
+  }
+}
+
+void ActOnFocusedControl(DialogState& d, uint8_t code) {
+  switch (d.Focus) {
+    case kFocusFile:
+      if (code == KeyEnter) Choose(d);
+      else MoveListCursor(d.FileCursor, FileList, 15, code);
+      break;
+    case kFocusPath:
+      if (code == KeyEnter) EnterDirectory(d);
+      else MoveListCursor(d.PathCursor, PathList, 7, code);
+      break;
+    case kFocusDrive:
+      if (code == KeyEnter) ChangeDrive(d);
+      else MoveListCursor(d.DriveCursor, DriveList, 3, code);
+      break;
+    case kFocusOk:
+      if (code == KeyEnter || code == KeySpace) Choose(d);
+      break;
+    case kFocusCancel:
+      if (code == KeyEnter || code == KeySpace) d.Done = true;
+      break;
+  }
+}
+
+void ActOnKey(DialogState& d, uint8_t code) {
+  switch (code) {
+    case KeyTab:
+      d.Focus = d.Focus == kFocusCancel ? kFocusFile : d.Focus + 1;
+      RedrawControls(d);
+      break;
+    case KeyBackTab:
+      d.Focus = d.Focus == kFocusFile ? kFocusCancel : d.Focus - 1;
+      RedrawControls(d);
+      break;
+    case KeyAltF:
+      d.Focus = kFocusFile;
+      RedrawControls(d);
+      break;
+    case KeyAltP:
+      d.Focus = kFocusPath;
+      RedrawControls(d);
+      break;
+    case KeyAltD:
+      d.Focus = kFocusDrive;
+      RedrawControls(d);
+      break;
+    case KeyAltO:
+      Choose(d);
+      break;
+    case KeyAltC:
+    case KeyEscape:
+      d.Done = true;
+      break;
+    default:
+      ActOnFocusedControl(d, code);
+      break;
+  }
+}
+
+}  // namespace
+
+uint8_t ReadCommandKey() {
+  uint8_t key = ReadKey();
+  if (key != 0) return key;
+  if (!KeyPressed()) return KeyNone;
+  return CommandForScanCode(ReadKey());
+}
+
+void RunDialog() {
+  PickerSettingsRecord& s = PickerSettings;
+  // The drive scan's message box comes and goes over the user's screen
+  // before the dialog is drawn.
+  RecycleList(DriveList);
+  ScanDrives();
+  SaveScreenBox(s.DialogLeft, s.DialogTop, s.DialogWidth, s.DialogHeight, DialogSave);
+  DrawDialogFrame();
+  DialogState d{kFocusFile, nullptr, nullptr, nullptr, false};
+  RedrawControls(d);
+  RecycleList(FileList);
+  RecycleList(PathList);
+  ScanDirectory();
+  d.FileCursor = FileList;
+  d.PathCursor = PathList;
+  d.DriveCursor = DriveList;
+  DrawFileList(d.FileCursor);
+  DrawDirList(d.PathCursor);
+  DrawDriveList(d.DriveCursor);
+  DrawPathLine(s.CurrentDir);
+  while (!d.Done) {
+    RedrawFocusedList(d);
+    ActOnKey(d, ReadCommandKey());
+  }
+  RestoreScreen(DialogSave);
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "picker/text_windows.h"
+
 // Internal key codes. Ordinary characters are their own codes; extended keys
 // are mapped onto these, so Ctrl-A acts as Home, '<' as PgUp and so on.
 enum KeyCode : uint8_t {
@@ -29,6 +31,9 @@ enum KeyCode : uint8_t {
   KeyAltO = 213,
   KeyAltC = 214,
 };
+
+// The screen under the dialog rectangle while the dialog is shown.
+extern SaveArea DialogSave;
 
 // Waits for a key and returns its internal code.
 uint8_t ReadCommandKey();

@@ -1,1 +1,402 @@
+#include "picker/dialog_loop.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picker/dialog_drawing.h"
+#include "picker/picker_settings.h"
+#include "picker/test_tree.h"
+#include "platform/args.h"
+#include "platform/drives.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "platform/text_file.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+// An extended key as the keyboard delivers it: 0, then the scan code.
+std::string Ext(uint8_t scanCode) { return std::string{'\0', char(scanCode)}; }
+
+const std::string kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75),
+                  kRight = Ext(77), kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81),
+                  kDel = Ext(83), kF1 = Ext(59), kBackTab = Ext(15), kAltF = Ext(33),
+                  kAltP = Ext(25), kAltD = Ext(32), kAltO = Ext(24), kAltC = Ext(46);
+const std::string kTab = "\t", kEnter = "\r", kEsc = "\x1b", kSpace = " ";
+
+TEST(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
+  struct Case {
+    std::string keys;
+    uint8_t code;
+  } cases[] = {
+      {kHome, KeyHome},     {kLeft, KeyLeft},     {kDel, KeyDelete},     {kEnd, KeyEnd},
+      {kRight, KeyRight},   {kDown, KeyDown},     {kUp, KeyUp},          {kPgUp, KeyPageUp},
+      {kPgDn, KeyPageDown}, {kF1, KeyHelp},       {kBackTab, KeyBackTab}, {kAltF, KeyAltF},
+      {kAltP, KeyAltP},     {kAltD, KeyAltD},     {kAltO, KeyAltO},      {kAltC, KeyAltC},
+      // Extended keys not in the table.
+      {Ext(60), KeyNone},   {Ext(99), KeyNone},   {Ext(0), KeyNone},
+      // Characters are their own codes, control characters included.
+      {"\x01", KeyHome},    {"\x0e", KeyDown},    {"<", KeyPageUp},      {">", KeyPageDown},
+      {"?", KeyHelp},       {kTab, KeyTab},       {kEnter, KeyEnter},    {kEsc, KeyEscape},
+      {"j", 'j'},           {"K", 'K'},           {"\xd3", KeyAltP},     {"\xff", 255},
+  };
+  for (const Case& c : cases) {
+    StartTestMachine();
+    QueueKeys(c.keys);
+    EXPECT_EQ(ReadCommandKey(), c.code) << testing::PrintToString(c.keys);
+  }
+  // A lone zero with nothing behind it is no key; it does not wait.
+  StartTestMachine();
+  QueueKeys(std::string(1, '\0'));
+  EXPECT_EQ(ReadCommandKey(), KeyNone);
+  EXPECT_THROW(ReadCommandKey(), ProcessEnded);
+}
+
+// The focused control, as the one double frame (its top-left corner) shows.
+int FocusShown() {
+  const int corners[][2] = {{3, 3}, {47, 3}, {47, 13}, {47, 19}, {57, 19}};
+  int focus = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (ScreenCell(corners[i][0], corners[i][1]).character == 0xC9) {
+      if (focus != 0) return -1;
+      focus = i + 1;
+    }
+  }
+  return focus;
+}
+
+// The highlighted first row of a list panel: its name, or "" when the row is
+// not highlighted.
+std::string CursorShown(int column, int row) {
+  if (ScreenCell(column, row).attr != kHighlightAttr) return "";
+  return ScreenText(column, row, 12);
+}
+std::string FileCursorShown() { return CursorShown(5, 4); }
+std::string PathCursorShown() { return CursorShown(52, 4); }
+std::string DriveCursorShown() { return CursorShown(48, 14); }
+
+// The top line: the text from column 3 up to the first frame character.
+std::string TopLineShown() {
+  std::string row = ScreenRowText(2).substr(2, 72);
+  return row.substr(0, row.find('\xc4'));
+}
+
+// Every cell of the screen, character and attribute.
+using Screen = std::string;
+
+Screen WholeScreen() {
+  Screen cells;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      Cell cell = ScreenCell(column, row);
+      cells += char(cell.character);
+      cells += char(cell.attr);
+    }
+  }
+  return cells;
+}
+
+// c:\ holds work\ (20 files, 11 directories), tools\ and autoexec.bat;
+// drives C (labelled) to G, C current in c:\work.
+class DialogLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.AddFile("c/autoexec.bat");
+    tree.AddDir("c/tools");
+    for (int i = 1; i <= 20; ++i) {
+      tree.AddFile("c/work/f" + std::string(i < 10 ? "0" : "") + std::to_string(i), i * 100);
+    }
+    for (int i = 1; i <= 8; ++i) tree.AddDir("c/work/d" + std::to_string(i));
+    tree.AddDir("c/work/lib");
+    tree.AddFile("c/work/src/main.c");
+    tree.AddDir("c/work/empty");
+    tree.AddFile("drives/d/dfile.txt");
+    for (const char* drive : {"e", "f", "g"}) tree.AddDir(std::string("drives/") + drive);
+    MapDrive('C', tree.HostPath("c"), "SYSTEM");
+    MapDrive('D', tree.HostPath("drives/d"));
+    MapDrive('E', tree.HostPath("drives/e"));
+    MapDrive('F', tree.HostPath("drives/f"));
+    MapDrive('G', tree.HostPath("drives/g"));
+    SetCurrentDirectory('C', tree.HostPath("c/work"));
+  }
+
+  // A fresh machine showing the start pattern, and the command line parsed
+  // with the result file in c:\ and the given options. The dialog does not
+  // use the result file, so it is closed again at once.
+  void Start(std::vector<const char*> options = {}) {
+    StartPickerTest();
+    FillStartScreen();
+    std::vector<const char*> argv = {"dirpick", "-o", "c:\\result.txt"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    SetCommandLine(int(argv.size()), argv.data());
+    ParsePickerCommandLine();
+    TextClose(PickerSettings.OutputFile);
+  }
+
+  // Runs the dialog on the keys. True when it ended by itself; false when
+  // it was still waiting for a key after the last one (the test machine
+  // then ends the process as a break).
+  bool Run(const std::string& keys) {
+    QueueKeys(keys);
+    try {
+      RunDialog();
+      return true;
+    } catch (const ProcessEnded& end) {
+      EXPECT_EQ(end.code, 255);
+      return false;
+    }
+  }
+
+  // The screen after the keys, with the dialog still open.
+  Screen ScreenAfter(const std::string& keys, std::vector<const char*> options = {}) {
+    Start(options);
+    EXPECT_FALSE(Run(keys));
+    return WholeScreen();
+  }
+
+  TestTree tree;
+};
+
+TEST_F(DialogLoopTest, OpensOnTheFileListOfTheStartDirectory) {
+  Start();
+  EXPECT_FALSE(Run(""));
+  EXPECT_EQ(TopLineShown(), "Open - c:\\work");
+  EXPECT_EQ(FocusShown(), 1);
+  EXPECT_EQ(FileCursorShown(), "f01");
+  EXPECT_EQ(ScreenText(5, 5, 12), "f02");
+  EXPECT_EQ(PathCursorShown(), "..");
+  EXPECT_EQ(ScreenText(52, 5, 12), "d1");
+  EXPECT_EQ(DriveCursorShown(), "C: system");
+  EXPECT_EQ(ScreenText(48, 15, 12), "D:");
+}
+
+TEST_F(DialogLoopTest, MovementKeysMoveTheFocusedListsCursor) {
+  enum Panel { kFile, kPath, kDrive };
+  struct Case {
+    std::string keys;
+    bool vi;
+    Panel panel;
+    const char* cursor;
+  } cases[] = {
+      {"", false, kFile, "f01"},
+      {kDown, false, kFile, "f02"},
+      {"\x0e", false, kFile, "f02"},
+      {kDown + kDown + kUp, false, kFile, "f02"},
+      {kUp, false, kFile, "f01"},
+      {kDown + "\x10", false, kFile, "f01"},
+      {kPgDn, false, kFile, "f16"},
+      {">", false, kFile, "f16"},
+      {kPgDn + kPgDn, false, kFile, "f20"},
+      {kEnd, false, kFile, "f20"},
+      {"\x05", false, kFile, "f20"},
+      {kEnd + kDown, false, kFile, "f20"},
+      {kEnd + kUp, false, kFile, "f19"},
+      {kEnd + kPgUp, false, kFile, "f05"},
+      {kEnd + "<", false, kFile, "f05"},
+      {kDown + kDown + kPgUp, false, kFile, "f01"},
+      {kEnd + kHome, false, kFile, "f01"},
+      {kEnd + "\x01", false, kFile, "f01"},
+      // The vi keys: lower-case j and k, with -v only.
+      {"j", false, kFile, "f01"},
+      {"jjk", true, kFile, "f02"},
+      {"JJ", true, kFile, "f01"},
+      {kEnd + "k", true, kFile, "f19"},
+      // The Path list: .., d1..d8, empty, lib, src; pages of 7.
+      {kAltP + kDown, false, kPath, "d1"},
+      {kAltP + kPgDn, false, kPath, "d7"},
+      {kAltP + kPgDn + kPgDn, false, kPath, "src"},
+      {kAltP + kEnd + kPgUp, false, kPath, "d4"},
+      {kAltP + "j", true, kPath, "d1"},
+      // The Drive list: C to G; pages of 3.
+      {kAltD + kPgDn, false, kDrive, "F:"},
+      {kAltD + kEnd, false, kDrive, "G:"},
+      {kAltD + kEnd + kPgUp, false, kDrive, "D:"},
+      {kAltD + kEnd + "kk", true, kDrive, "E:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    if (c.vi) {
+      Start({"-v"});
+    } else {
+      Start();
+    }
+    EXPECT_FALSE(Run(c.keys));
+    std::string shown = c.panel == kFile ? FileCursorShown()
+                        : c.panel == kPath ? PathCursorShown()
+                                           : DriveCursorShown();
+    EXPECT_EQ(shown, c.cursor);
+  }
+}
+
+TEST_F(DialogLoopTest, KeysWithoutAnActionChangeNothing) {
+  // The keys that take each control to the focus.
+  const std::string toFocus[] = {"", kTab, kTab + kTab, kTab + kTab + kTab,
+                                 kTab + kTab + kTab + kTab};
+  const std::string anywhere[] = {kF1, "?", kLeft, kRight, kDel, "\x02", "\x06", "\x04",
+                                  std::string(1, '\0'), Ext(99), "x", "J", "K", "\x7f"};
+  const std::string onLists[] = {kSpace, "j", "k"};
+  const std::string onButtons[] = {kDown, kUp, kPgDn, kPgUp, kHome, kEnd, "<", ">", "j", "k"};
+  for (int focus = 1; focus <= 5; ++focus) {
+    std::string base = toFocus[focus - 1] + kDown;  // a list cursor off its first row
+    Screen before = ScreenAfter(base);
+    std::vector<std::string> keys(std::begin(anywhere), std::end(anywhere));
+    if (focus <= 3) keys.insert(keys.end(), std::begin(onLists), std::end(onLists));
+    if (focus >= 4) keys.insert(keys.end(), std::begin(onButtons), std::end(onButtons));
+    for (const std::string& key : keys) {
+      SCOPED_TRACE("focus " + std::to_string(focus) + " key " + testing::PrintToString(key));
+      EXPECT_TRUE(ScreenAfter(base + key) == before);
+    }
+  }
+  // With -v the vi keys do nothing on the buttons either.
+  Screen onOk = ScreenAfter(kTab + kTab + kTab, {"-v"});
+  EXPECT_TRUE(ScreenAfter(kTab + kTab + kTab + "jk", {"-v"}) == onOk);
+}
+
+TEST_F(DialogLoopTest, FocusMovesInTabOrderAndWraps) {
+  std::string keys;
+  for (int tabs = 0; tabs <= 6; ++tabs, keys += kTab) {
+    ScreenAfter(keys);
+    EXPECT_EQ(FocusShown(), 1 + tabs % 5) << tabs << " tabs";
+  }
+  ScreenAfter(kBackTab);
+  EXPECT_EQ(FocusShown(), 5);
+  ScreenAfter(kBackTab + kBackTab);
+  EXPECT_EQ(FocusShown(), 4);
+  ScreenAfter(kTab + kBackTab);
+  EXPECT_EQ(FocusShown(), 1);
+  ScreenAfter(kBackTab + kAltF);
+  EXPECT_EQ(FocusShown(), 1);
+  ScreenAfter(kAltP);
+  EXPECT_EQ(FocusShown(), 2);
+  ScreenAfter(kAltD);
+  EXPECT_EQ(FocusShown(), 3);
+  // A list that loses the focus keeps its drawing, highlight included.
+  ScreenAfter(kDown + kTab);
+  EXPECT_EQ(FileCursorShown(), "f02");
+  // Alt-F on the File list redraws the frames and changes nothing.
+  EXPECT_TRUE(ScreenAfter(kDown + kAltF) == ScreenAfter(kDown));
+}
+
+TEST_F(DialogLoopTest, ChoosingWritesTheFullPathAndRestoresTheScreen) {
+  struct Case {
+    std::string keys;
+    const char* result;
+  } cases[] = {
+      {kEnter, "c:\\work\\f01"},
+      {kDown + kDown + kEnter, "c:\\work\\f03"},
+      {kEnd + kTab + kTab + kTab + kEnter, "c:\\work\\f20"},
+      {kDown + kTab + kTab + kTab + kSpace, "c:\\work\\f02"},
+      {kDown + kAltO, "c:\\work\\f02"},
+      {kDown + kAltP + kDown + kAltO, "c:\\work\\f02"},
+      {kDown + kAltD + kAltO, "c:\\work\\f02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    Start();
+    EXPECT_TRUE(Run(c.keys));
+    EXPECT_EQ(PickerSettings.Result, c.result);
+    EXPECT_TRUE(ScreenShowsStartPattern());
+  }
+}
+
+TEST_F(DialogLoopTest, CancellingLeavesTheResultEmpty) {
+  const std::string cases[] = {
+      kEsc,
+      kAltC,
+      kDown + kTab + kTab + kTab + kTab + kEnter,
+      kTab + kTab + kTab + kTab + kSpace,
+      // After browsing into another directory and drive.
+      kAltP + kEnd + kEnter + kAltD + kDown + kEnter + kAltF + kDown + kEsc,
+  };
+  for (const std::string& keys : cases) {
+    SCOPED_TRACE(testing::PrintToString(keys));
+    Start();
+    EXPECT_TRUE(Run(keys));
+    EXPECT_EQ(PickerSettings.Result, "");
+    EXPECT_TRUE(ScreenShowsStartPattern());
+  }
+}
+
+TEST_F(DialogLoopTest, EnteringDirectoriesAndGoingUp) {
+  Start();
+  EXPECT_FALSE(Run(kAltP + kEnd + kEnter));
+  EXPECT_EQ(TopLineShown(), "Open - c:\\work\\src");
+  EXPECT_EQ(FocusShown(), 2);
+  EXPECT_EQ(PathCursorShown(), "..");
+  EXPECT_EQ(ScreenText(52, 5, 12), "");
+  EXPECT_EQ(ScreenText(5, 4, 12), "main.c");
+  EXPECT_EQ(ScreenText(5, 5, 12), "");
+
+  Start();
+  EXPECT_FALSE(Run(kAltP + kEnd + kEnter + kEnter));
+  EXPECT_EQ(TopLineShown(), "Open - c:\\work");
+  EXPECT_EQ(PathCursorShown(), "..");
+  EXPECT_EQ(FileCursorShown(), "f01");
+
+  // Up to the root, which has no ".." row; the longer top line is gone.
+  Start();
+  EXPECT_FALSE(Run(kAltP + kEnter));
+  EXPECT_EQ(TopLineShown(), "Open - c:\\");
+  EXPECT_EQ(ScreenCell(75, 2).character, 0xBF);
+  EXPECT_EQ(PathCursorShown(), "tools");
+  EXPECT_EQ(ScreenText(52, 5, 12), "work");
+  EXPECT_EQ(ScreenText(5, 4, 12), "autoexec.bat");
+
+  Start();
+  EXPECT_TRUE(Run(kAltP + kEnd + kEnter + kAltF + kEnter));
+  EXPECT_EQ(PickerSettings.Result, "c:\\work\\src\\main.c");
+  EXPECT_EQ(PickerSettings.CurrentDir, "c:\\work\\src");
+}
+
+TEST_F(DialogLoopTest, ChangingTheDriveGoesToItsStartingDirectory) {
+  Start();
+  EXPECT_FALSE(Run(kAltD + kDown + kEnter));
+  EXPECT_EQ(TopLineShown(), "Open - d:\\");
+  EXPECT_EQ(FileCursorShown(), "dfile.txt");
+  EXPECT_EQ(FocusShown(), 3);
+  EXPECT_EQ(DriveCursorShown(), "D:");
+
+  Start();
+  EXPECT_TRUE(Run(kAltD + kDown + kEnter + kAltF + kEnter));
+  EXPECT_EQ(PickerSettings.Result, "d:\\dfile.txt");
+
+  // Back on C after browsing: the directory C had at the start.
+  Start();
+  EXPECT_FALSE(Run(kAltP + kEnd + kEnter + kAltD + kEnter));
+  EXPECT_EQ(TopLineShown(), "Open - c:\\work");
+  EXPECT_EQ(FileCursorShown(), "f01");
+  EXPECT_EQ(DriveCursorShown(), "C: system");
+}
+
+TEST_F(DialogLoopTest, EmptyListsTakeNoAction) {
+  // An empty File list: nothing chooses, nothing moves; only a cancel ends.
+  const std::vector<const char*> inEmpty = {"-p", "c:\\work\\empty"};
+  Screen onFile = ScreenAfter("", inEmpty);
+  EXPECT_EQ(ScreenText(5, 4, 40), "");
+  for (const std::string& keys : {kEnter, kAltO, kHome, kEnd, kDown, kUp, kPgDn, kPgUp}) {
+    SCOPED_TRACE(testing::PrintToString(keys));
+    EXPECT_TRUE(ScreenAfter(keys, inEmpty) == onFile);
+    EXPECT_EQ(PickerSettings.Result, "");
+  }
+  const std::string toOk = kTab + kTab + kTab;
+  Screen onOk = ScreenAfter(toOk, inEmpty);
+  for (const std::string& keys : {kEnter, kSpace, kAltO}) {
+    SCOPED_TRACE(testing::PrintToString(keys));
+    EXPECT_TRUE(ScreenAfter(toOk + keys, inEmpty) == onOk);
+    EXPECT_EQ(PickerSettings.Result, "");
+  }
+  Start(inEmpty);
+  EXPECT_TRUE(Run(kEnter + kAltO + kEsc));
+  EXPECT_EQ(PickerSettings.Result, "");
+
+  // No drives at all: the Drive list is blank and Enter on it does nothing.
+  Screen noDrives = ScreenAfter(kAltD, {"-d", "q"});
+  EXPECT_EQ(ScreenText(48, 14, 23), "");
+  for (const std::string& keys : {kEnter, kDown, kEnd, kHome}) {
+    EXPECT_TRUE(ScreenAfter(kAltD + keys, {"-d", "q"}) == noDrives);
+  }
+}
+
+}  // namespace

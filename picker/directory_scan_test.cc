@@ -1,1 +1,220 @@
+#include "picker/directory_scan.h"
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "picker/entry_list.h"
+#include "picker/picker_settings.h"
+#include "picker/test_tree.h"
+#include "platform/dos_time.h"
+#include "platform/drives.h"
+#include "platform/heap.h"
+#include "platform/screen.h"
+
+namespace {
+
+struct Row {
+  std::string name;
+  std::string info;
+  int32_t value;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << "{" << row.name << ", " << row.info << ", " << row.value << "}";
+}
+
+std::vector<Row> RowsOf(EntryList list) {
+  std::vector<Row> rows;
+  for (EntryNode* node = list; node != nullptr; node = node->Next) {
+    rows.push_back({node->Name.str(), node->Info.str(), node->Value});
+  }
+  return rows;
+}
+
+std::vector<std::string> NamesOf(EntryList list) {
+  std::vector<std::string> names;
+  for (EntryNode* node = list; node != nullptr; node = node->Next) names.push_back(node->Name.str());
+  return names;
+}
+
+TEST(TextRoutinesTest, StampsDigitsLabelsAndParents) {
+  EXPECT_EQ(FormatStamp(PackTime({1996, 2, 2, 9, 5, 58})), "1996-02-02 09:05");
+  EXPECT_EQ(FormatStamp(PackTime({2107, 12, 31, 23, 59, 58})), "2107-12-31 23:59");
+  EXPECT_EQ(FormatStamp(PackTime({1980, 1, 1, 0, 0, 0})), "1980-01-01 00:00");
+
+  EXPECT_EQ(TwoDigits(0), "00");
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(42), "42");
+  EXPECT_EQ(TwoDigits(99), "99");
+
+  EXPECT_EQ(VolumeLabelText("MYDISK"), "MYDISK");
+  EXPECT_EQ(VolumeLabelText("ABCDEFGH"), "ABCDEFGH");
+  EXPECT_EQ(VolumeLabelText("DATAVOLU.ME1"), "DATAVOLUME1");
+  EXPECT_EQ(VolumeLabelText(""), "");
+
+  struct Case {
+    const char* path;
+    const char* parent;
+  } cases[] = {
+      {"c:\\", "c:\\"},           {"c:\\a", "c:\\"},       {"c:\\a\\b", "c:\\a"},
+      {"c:\\work\\src", "c:\\work"}, {"c:\\work\\", "c:\\work"}, {"D:\\Work\\Sub", "D:\\Work"},
+      {"c:", "c:"},               {"work", "work"},        {"work\\src", "work"},
+      // A rooted path without a drive climbs to the root, not to nothing.
+      {"\\work", "\\"},           {"\\", "\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParentPath(c.path), c.parent) << c.path;
+}
+
+class DirectoryScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartPickerTest();
+    tree.AddDir("work/src");
+    tree.AddFile("work/readme.txt", 2500);
+    MapDrive('C', tree.HostPath(""));
+    SetCurrentDirectory('C', tree.HostPath("work"));
+    PickerSettings.Pattern = "*.*";
+    PickerSettings.DriveLetters = "cdefghijklmnopqrstuvwxyz";
+  }
+
+  void Scan(const char* directory) {
+    PickerSettings.CurrentDir = directory;
+    ScanDirectory();
+  }
+
+  TestTree tree;
+};
+
+TEST_F(DirectoryScanTest, ListsFilesWithStampsAndDirectoriesBelowTheWayUp) {
+  FillStartScreen();
+  Scan("c:\\work");
+  EXPECT_EQ(RowsOf(FileList), (std::vector<Row>{{"readme.txt", "1996-02-02 09:05", 2500}}));
+  EXPECT_EQ(RowsOf(PathList), (std::vector<Row>{{"..", "", 0}, {"src", "", 0}}));
+  // The "Searching directory..." box is gone again.
+  EXPECT_TRUE(ScreenShowsStartPattern());
+}
+
+TEST_F(DirectoryScanTest, TheRootHasNoWayUp) {
+  tree.AddDir("tools");
+  tree.AddFile("autoexec.bat");
+  Scan("c:\\");
+  EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"autoexec.bat"}));
+  EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"tools", "work"}));
+}
+
+TEST_F(DirectoryScanTest, NamesAreLowerCaseAndSortedAsBytes) {
+  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"}) tree.AddFile(std::string("work/") + name);
+  tree.AddDir("work/ZDIR");
+  tree.AddDir("work/adir");
+  Scan("c:\\work");
+  EXPECT_EQ(NamesOf(FileList),
+            (std::vector<std::string>{"1st.doc", "_x", "alpha", "mid.c", "readme.txt", "zeta.txt"}));
+  EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"..", "adir", "src", "zdir"}));
+}
+
+TEST_F(DirectoryScanTest, ThePatternAppliesToDirectoriesToo) {
+  tree.AddDir("work/docs");
+  tree.AddDir("work/old.txt");
+  tree.AddFile("work/notes.doc");
+  PickerSettings.Pattern = "*.txt";
+  Scan("c:\\work");
+  EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"readme.txt"}));
+  EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"..", "old.txt"}));
+}
+
+TEST_F(DirectoryScanTest, HiddenAndSystemEntriesAreNeverListed) {
+  tree.AddFile("work/.profile");
+  tree.AddDir("work/.cache");
+  ASSERT_EQ(mkfifo(tree.HostPath("work/pipe").c_str(), 0600), 0);
+  Scan("c:\\work");
+  EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"readme.txt"}));
+  EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"..", "src"}));
+}
+
+TEST_F(DirectoryScanTest, AMissingDirectoryGivesOnlyTheWayUp) {
+  Scan("c:\\work\\nothere");
+  EXPECT_EQ(FileList, nullptr);
+  EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{".."}));
+}
+
+TEST_F(DirectoryScanTest, RescanningReusesTheNodes) {
+  Scan("c:\\work");
+  std::vector<EntryNode*> before = {FileList, PathList, PathList->Next};
+  Scan("c:\\work");
+  EXPECT_EQ(FreeNodes, nullptr);
+  std::vector<EntryNode*> after = {FileList, PathList, PathList->Next};
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(before, after);
+}
+
+TEST_F(DirectoryScanTest, OutOfMemoryKeepsTheRowsFoundSorted) {
+  for (int i = 0; i < 30; ++i) tree.AddFile("work/f" + std::to_string(100 + i));
+  SetHeapSize(kHeapReserve + 8 * sizeof(EntryNode));
+  FillStartScreen();
+  Scan("c:\\work");
+  std::vector<std::string> files = NamesOf(FileList);
+  EXPECT_GT(files.size(), 0u);
+  EXPECT_LT(files.size(), 31u);
+  EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+  EXPECT_EQ(ScreenRowText(1).substr(0, 13), "out of memory");
+  // Only the message is left behind; the box is gone.
+  for (int row = 2; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) ASSERT_TRUE(ShowsStartPattern(column, row));
+  }
+}
+
+class DriveScanTest : public DirectoryScanTest {};
+
+TEST_F(DriveScanTest, OnlyListedDrivesThatAnswerInLetterOrder) {
+  tree.AddDir("a");
+  tree.AddDir("d");
+  MapDrive('A', tree.HostPath("a"));
+  MapDrive('D', tree.HostPath("d"));
+  for (const char* letters : {"cdz", "CDZ", "z-d,c?"}) {
+    PickerSettings.DriveLetters = letters;
+    ScanDrives();
+    EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"C:", "D:"})) << letters;
+  }
+  PickerSettings.DriveLetters = "ad";
+  ScanDrives();
+  EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"A:", "D:"}));
+  EXPECT_GT(DriveList->Value, 0);
+  EXPECT_EQ(DriveList->Info, "");
+}
+
+TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
+  tree.AddDir("d");
+  tree.AddDir("e");
+  MapDrive('C', tree.HostPath(""), "MYDISK");
+  MapDrive('D', tree.HostPath("d"), "DATAVOLUME1");
+  MapDrive('E', tree.HostPath("e"), "ABCDEFGH");
+  FillStartScreen();
+  ScanDrives();
+  EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"C: mydisk", "D: datavolum", "E: abcdefgh"}));
+  EXPECT_TRUE(ScreenShowsStartPattern());
+}
+
+TEST_F(DriveScanTest, OutOfMemoryStopsTheProbing) {
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    std::string dir(1, letter);
+    tree.AddDir(dir);
+    MapDrive(letter, tree.HostPath(dir));
+  }
+  SetHeapSize(kHeapReserve + 3 * sizeof(EntryNode));
+  ScanDrives();
+  std::vector<std::string> drives = NamesOf(DriveList);
+  ASSERT_GT(drives.size(), 0u);
+  EXPECT_LT(drives.size(), 24u);
+  // Probed from Z down: the rows that made it are the last letters.
+  EXPECT_EQ(drives.back(), "Z:");
+  EXPECT_EQ(ScreenRowText(1).substr(0, 13), "out of memory");
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "picker/picker_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "picker/dialog_loop.h"
+#include "picker/test_tree.h"
+#include "platform/args.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/process.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage:  dirpick [options] required\r\n"
+    "\r\n"
+    "required:\r\n"
+    "  -o output-filename\r\n"
+    "\r\n"
+    "options:\r\n"
+    "  -t title\r\n"
+    "  -e file must exist\r\n"
+    "  -m maximum # of files to return (now can only be 1)\r\n"
+    "  -w warn if it exists\r\n"
+    "  -i initial pattern\r\n"
+    "  -n don't allow mkdir\r\n"
+    "  -p path to start in\r\n"
+    "  -d drive letters to check (e.g., CDZ)\r\n"
+    "  -v use vi keys (j and k; but not ^F and ^B, sorry)\r\n"
+    "\r\n"
+    "dirpick@users.noreply.invalid (960202)\r\n";
+
+void SetArguments(std::vector<const char*> args) {
+  args.insert(args.begin(), "dirpick");
+  SetCommandLine(int(args.size()), args.data());
+}
+
+// c:\ is the tree's top, the current directory c:\work\sub holds a and b;
+// d:\ holds work\readme.
+class PickerSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.AddFile("work/sub/a");
+    tree.AddFile("work/sub/b");
+    tree.AddFile("work/other/x");
+    tree.AddFile("d/Work/readme");
+    MapDrive('C', tree.HostPath(""));
+    MapDrive('D', tree.HostPath("d"));
+    SetCurrentDirectory('C', tree.HostPath("work/sub"));
+    StartPickerTest();
+  }
+
+  struct Outcome {
+    int exitCode;  // -1 when the command line was accepted
+    std::string output;
+  };
+
+  // Parses the arguments; an accepted command line's result file is closed
+  // again.
+  Outcome Parse(std::vector<const char*> args) {
+    StartPickerTest();
+    SetArguments(args);
+    Outcome outcome{-1, ""};
+    testing::internal::CaptureStdout();
+    try {
+      ParsePickerCommandLine();
+    } catch (const ProcessEnded& end) {
+      outcome.exitCode = end.code;
+    }
+    outcome.output = testing::internal::GetCapturedStdout();
+    if (outcome.exitCode == -1) FinishPickerRun();
+    return outcome;
+  }
+
+  // The whole program on the keys: the exit code, 0 after the dialog.
+  int RunProgram(std::vector<const char*> args, const std::string& keys) {
+    StartPickerTest();
+    FillStartScreen();
+    SetArguments(args);
+    QueueKeys(keys);
+    try {
+      ParsePickerCommandLine();
+      RunDialog();
+      FinishPickerRun();
+    } catch (const ProcessEnded& end) {
+      return end.code;
+    }
+    return 0;
+  }
+
+  std::string Bytes(const std::string& nameInSub) const { return tree.FileBytes("work/sub/" + nameInSub); }
+
+  TestTree tree;
+};
+
+TEST_F(PickerSettingsTest, UsageErrorsShowTheMessageAndTheUsageText) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;  // "" for the usage text alone
+  } cases[] = {
+      {{}, ""},
+      {{"-?"}, ""},
+      {{"-o", "out", "-?"}, ""},
+      {{"-o"}, "-o requires a filename"},
+      {{"-o", "out", "-t"}, "-t requires a string"},
+      {{"-o", "out", "-m"}, "-m requires an integer"},
+      {{"-o", "out", "-m", "0"}, "-m requires an integer"},
+      {{"-o", "out", "-m", "x"}, "-m requires an integer"},
+      {{"-o", "out", "-i"}, "-i requires a pattern"},
+      {{"-o", "out", "-p"}, "-p requires a path"},
+      {{"-o", "out", "-d"}, "-d requires a list of letters"},
+      {{"-O", "x"}, "unknown parameter: -O"},
+      {{"-ofile"}, "unknown parameter: -ofile"},
+      {{"x"}, "unknown parameter: x"},
+      {{"-o", "out", "-V"}, "unknown parameter: -V"},
+      // The walk stops at the first error.
+      {{"-o", "out", "-q", "-t"}, "unknown parameter: -q"},
+      // Arguments are split at blanks, as DOS gives them.
+      {{"-o", "out", "-t", "My Files"}, "unknown parameter: Files"},
+      {{"-t", "hi"}, "-o is required"},
+      {{"-e", "-w", "-n"}, "-o is required"},
+      {{"-o", "nodir\\out"}, "could not write to nodir\\out"},
+      {{"-o", "c:\\work\\sub"}, "could not write to c:\\work\\sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    tree.AddFile("work/sub/out");
+    std::ofstream(tree.HostPath("work/sub/out")) << "keep";
+    Outcome outcome = Parse(c.args);
+    EXPECT_EQ(outcome.exitCode, 1);
+    std::string message = *c.message ? std::string(c.message) + "\r\n" : "";
+    EXPECT_EQ(outcome.output, message + kUsage);
+    // The result file is made only after every check passed.
+    EXPECT_EQ(Bytes("out"), "keep");
+  }
+}
+
+TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
+  Outcome all = Parse({"-o", "r", "-t", "Choose", "-e", "-m", "-1", "-w", "-n", "-i", "*.txt",
+                       "-d", "CDZ", "-v"});
+  EXPECT_EQ(all.exitCode, -1);
+  EXPECT_EQ(all.output, "");
+  const PickerSettingsRecord& s = PickerSettings;
+  EXPECT_EQ(s.OutputName, "r");
+  EXPECT_EQ(s.Title, "Choose");
+  EXPECT_TRUE(s.MustExist);
+  EXPECT_EQ(s.MaxFiles, -1);
+  EXPECT_TRUE(s.WarnIfExists);
+  EXPECT_FALSE(s.AllowMkdir);
+  EXPECT_EQ(s.Pattern, "*.txt");
+  EXPECT_EQ(s.DriveLetters, "CDZ");
+  EXPECT_TRUE(s.ViKeys);
+  EXPECT_EQ(s.Result, "");
+  EXPECT_EQ(Bytes("r"), "");
+
+  Outcome defaults = Parse({"-o", "r"});
+  EXPECT_EQ(defaults.exitCode, -1);
+  EXPECT_EQ(s.Title, "Open");
+  EXPECT_FALSE(s.MustExist);
+  EXPECT_EQ(s.MaxFiles, 1);
+  EXPECT_FALSE(s.WarnIfExists);
+  EXPECT_TRUE(s.AllowMkdir);
+  EXPECT_EQ(s.Pattern, "*.*");
+  EXPECT_EQ(s.DriveLetters, "cdefghijklmnopqrstuvwxyz");
+  EXPECT_FALSE(s.ViKeys);
+  EXPECT_EQ(s.DialogLeft, 2);
+  EXPECT_EQ(s.DialogTop, 2);
+  EXPECT_EQ(s.DialogWidth, 74);
+  EXPECT_EQ(s.DialogHeight, 20);
+
+  // A value may begin with a minus sign: the result file is named -t.
+  EXPECT_EQ(Parse({"-o", "-t"}).exitCode, -1);
+  EXPECT_EQ(s.OutputName, "-t");
+  EXPECT_EQ(s.Title, "Open");
+  EXPECT_EQ(Bytes("-t"), "");
+
+  // A later option wins: only b is created.
+  tree.AddFile("work/sub/b", 5);
+  EXPECT_EQ(Parse({"-o", "new1", "-o", "b", "-m", "3"}).exitCode, -1);
+  EXPECT_EQ(Bytes("new1"), "<missing>");
+  EXPECT_EQ(Bytes("b"), "");
+  EXPECT_EQ(s.MaxFiles, 3);
+}
+
+TEST_F(PickerSettingsTest, StartDirectoryResolution) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* currentDir;
+  } cases[] = {
+      {{"-o", "r"}, "c:\\work\\sub"},
+      {{"-o", "r", "-p", "d:"}, "d:\\"},
+      {{"-o", "r", "-p", "D:"}, "d:\\"},
+      {{"-o", "r", "-p", "C:"}, "c:\\work\\sub"},
+      // An unmapped drive gives its root text.
+      {{"-o", "r", "-p", "q:"}, "q:\\"},
+      // A path is kept exactly as typed.
+      {{"-o", "r", "-p", "D:\\Work"}, "D:\\Work"},
+      {{"-o", "r", "-p", "c:\\work\\"}, "c:\\work\\"},
+      {{"-o", "r", "-p", "..\\other"}, "..\\other"},
+      {{"-o", "r", "-p", "c:\\nothere"}, "c:\\nothere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(Parse(c.args).exitCode, -1);
+    EXPECT_EQ(PickerSettings.CurrentDir, c.currentDir);
+  }
+}
+
+TEST_F(PickerSettingsTest, FinishingWritesOneLineAndPutsTheConsoleBack) {
+  GotoXY(7, 9);
+  SetTextAttr(0x1E);
+  SetArguments({"-o", "r"});
+  ParsePickerCommandLine();
+  GotoXY(1, 1);
+  SetTextAttr(0x70);
+  PickerSettings.Result = "c:\\work\\sub\\a";
+  FinishPickerRun();
+  EXPECT_EQ(Bytes("r"), "c:\\work\\sub\\a\r\n");
+  EXPECT_EQ(WhereX(), 7);
+  EXPECT_EQ(WhereY(), 9);
+  EXPECT_EQ(TextAttr(), 0x1E);
+
+  SetArguments({"-o", "r"});
+  ParsePickerCommandLine();
+  FinishPickerRun();
+  EXPECT_EQ(Bytes("r"), "");
+}
+
+TEST_F(PickerSettingsTest, WholeRuns) {
+  const std::string down = std::string{'\0', 80};
+  struct Case {
+    std::vector<const char*> args;
+    std::string keys;
+    const char* resultFile;
+    std::string bytes;
+  } cases[] = {
+      {{"-o", "r"}, down + "\r", "r", "c:\\work\\sub\\b\r\n"},
+      {{"-o", "r", "-p", "D:\\Work"}, "\r", "r", "D:\\Work\\readme\r\n"},
+      {{"-o", "r", "-p", "..\\other"}, "\r", "r", "..\\other\\x\r\n"},
+      {{"-o", "r", "-e", "-w", "-n", "-m", "3"}, "\r", "r", "c:\\work\\sub\\a\r\n"},
+      {{"-o", "r"}, "\x1b", "r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(RunProgram(c.args, c.keys), 0);
+    EXPECT_EQ(Bytes(c.resultFile), c.bytes);
+    EXPECT_TRUE(ScreenShowsStartPattern());
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 1);
+  }
+  // A break while the dialog waits leaves the result file empty.
+  tree.AddFile("work/sub/r", 3);
+  EXPECT_EQ(RunProgram({"-o", "r"}, down), 255);
+  EXPECT_EQ(Bytes("r"), "");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#!/bin/bash
+# dirpick end to end: usage errors through the binary, and the dialog in a
+# tmux pane of 80 x 25 over a fixture tree mapped as drives C and D.
+#
+# usage: dirpick_tmux_test.sh path/to/dirpick
+set -u
+DIRPICK=$(realpath "$1")
+export DIRPICK
+
+work=$(mktemp -d)
+sock=dp-$$
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+export TZ=UTC
+
+# Fixture: c:\work holds notes.txt, readme.txt and src\main.c; d:\ dfile.txt.
+mkdir -p "$work/c/work/src" "$work/d" "$work/state"
+for f in c/work/notes.txt c/work/readme.txt c/work/src/main.c d/dfile.txt; do
+  printf 'some text\n' >"$work/$f"
+  touch -d '1996-02-02 09:05:58' "$work/$f"
+done
+head -c 5000 /dev/zero >"$work/c/work/readme.txt"
+touch -d '1996-02-02 09:05:58' "$work/c/work/readme.txt"
+export DOSDRIVES="C=$work/c,D=$work/d:DATA"
+export LANG=C.UTF-8
+
+# ---------------------------------------------------------------- usage errors
+usage=$(printf '%s\r\n' \
+  "usage:  dirpick [options] required" \
+  "" \
+  "required:" \
+  "  -o output-filename" \
+  "" \
+  "options:" \
+  "  -t title" \
+  "  -e file must exist" \
+  "  -m maximum # of files to return (now can only be 1)" \
+  "  -w warn if it exists" \
+  "  -i initial pattern" \
+  "  -n don't allow mkdir" \
+  "  -p path to start in" \
+  "  -d drive letters to check (e.g., CDZ)" \
+  "  -v use vi keys (j and k; but not ^F and ^B, sorry)" \
+  "" \
+  "dirpick@users.noreply.invalid (960202)"; printf x)
+usage=${usage%x}
+
+# check_usage MESSAGE ARGS...: exit code 1, MESSAGE (if any) and the usage
+# text on standard output, nothing on standard error, no result file.
+check_usage() {
+  local message=$1
+  shift
+  local expected=$usage
+  [ -n "$message" ] && expected=$(printf '%s\r\n' "$message"; printf x) && expected=${expected%x}$usage
+  local out rc
+  out=$(cd "$work/c/work" && "$DIRPICK" "$@" 2>"$work/state/stderr" </dev/null; echo "rc=$?")
+  rc=${out##*rc=}
+  out=${out%rc=*}
+  [ "$rc" = 1 ] || fail "dirpick $* exited $rc, not 1"
+  [ "$out" = "$expected" ] || fail "dirpick $*: wrong output: $(printf '%s' "$out" | head -c 200 | od -c | head -5)"
+  [ -s "$work/state/stderr" ] && fail "dirpick $*: wrote to stderr: $(cat "$work/state/stderr")"
+  [ -e "$work/c/work/out" ] && fail "dirpick $*: created the result file"
+  rm -f "$work/c/work/out"
+}
+check_usage ""
+check_usage "" -o out -?
+check_usage "-o requires a filename" -o
+check_usage "-m requires an integer" -o out -m 0
+check_usage "unknown parameter: -O" -O out
+check_usage "-o is required" -t title
+check_usage "could not write to nodir\\out" -o 'nodir\out'
+
+# ---------------------------------------------------------------- the dialog
+# The pane runs this wrapper: it fills the screen, waits for the go-ahead,
+# runs dirpick in c:\work, keeps its exit code and then stays quiet, so
+# that the pane afterwards can be compared with the pane before.
+cat >"$work/wrapper.sh" <<'WRAPPER'
+state=$1
+shift
+cd "$(dirname "$(dirname "$state")")/c/work" || exit 99
+for i in $(seq 1 12); do printf 'before line %d \033[1;33mcolour\033[0m text\n' "$i"; done
+printf 'prompt> '
+: >"$state.ready"
+while [ ! -e "$state.go" ]; do sleep 0.05; done
+"$DIRPICK" "$@"
+echo $? >"$state.exit"
+exec sleep 600
+WRAPPER
+
+# wait_until COMMAND...: polls until the command succeeds; false after 15 s.
+wait_until() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ $tries -ge 300 ] && return 1
+    sleep 0.05
+  done
+}
+
+pane() { tmux -L "$sock" capture-pane -p -t "$session"; }
+pane_with_colours() { tmux -L "$sock" capture-pane -p -e -t "$session"; }
+cursor() { tmux -L "$sock" display-message -p -t "$session" '#{cursor_x},#{cursor_y}'; }
+pane_shows() { pane | grep -qF -- "$1"; }
+keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+
+# row N (1-based) of the pane; cells COLUMN.. LEN (1-based) of a row text.
+row() { pane | sed -n "${1}p"; }
+cells() {
+  local text=$1
+  printf '%s' "${text:$(($2 - 1)):$3}"
+}
+
+# start_dialog NAME ARGS...: a pane running dirpick ARGS; returns once the
+# dialog is shown. Leaves the pane before in $before, its cursor in $before_cursor.
+start_dialog() {
+  session=$1
+  shift
+  state="$work/state/$session"
+  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+    bash "$work/wrapper.sh" "$state" "$@"
+  wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
+  wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
+  before=$(pane_with_colours)
+  before_cursor=$(cursor)
+  : >"$state.go"
+  wait_until pane_shows 'Open - ' || { fail "$session: no dialog"; pane; return 1; }
+}
+
+# finish_dialog CODE: dirpick exited with CODE and the pane is as before.
+finish_dialog() {
+  wait_until test -e "$state.exit" || { fail "$session: dirpick did not end"; pane; return 1; }
+  local code
+  code=$(cat "$state.exit")
+  [ "$code" = "$1" ] || fail "$session: exit code $code, not $1"
+  wait_until test "$(pane_with_colours)" = "$before" ||
+    fail "$session: the pane differs after the exit: $(diff <(printf '%s\n' "$before") <(pane_with_colours))"
+  [ "$(cursor)" = "$before_cursor" ] || fail "$session: cursor at $(cursor), was at $before_cursor"
+}
+
+# result_is TEXT: the result file holds exactly TEXT (printf form).
+result_is() {
+  local want
+  want=$(printf "$1" | od -An -c)
+  local got
+  got=$(od -An -c <"$work/c/out.txt")
+  [ "$got" = "$want" ] || fail "$session: result file holds [$got], not [$want]"
+}
+
+# The dialog's cells, then Down and Enter choose the second file.
+if start_dialog choose -o "c:\\out.txt"; then
+  r2=$(row 2) r3=$(row 3) r4=$(row 4) r5=$(row 5) r14=$(row 14) r15=$(row 15) r21=$(row 21)
+  [ "$(cells "$r2" 2 16)" = '┌Open - c:\work─' ] || fail "top line: [$r2]"
+  [ "$(cells "$r2" 75 1)" = '┐' ] || fail "top right corner: [$r2]"
+  [ "$(cells "$r21" 2 1)$(cells "$r21" 75 1)" = '└┘' ] || fail "bottom corners: [$r21]"
+  [ "$(cells "$r3" 3 5)" = '╔File' ] || fail "File caption, focused: [$r3]"
+  [ "$(cells "$r3" 47 5)" = '┌Path' ] || fail "Path caption: [$r3]"
+  [ "$(cells "$r4" 5 40)" = 'notes.txt    1996-02-02 09:05         0k' ] || fail "first file row: [$r4]"
+  [ "$(cells "$r5" 5 40)" = 'readme.txt   1996-02-02 09:05         4k' ] || fail "second file row: [$r5]"
+  [ "$(cells "$r4" 52 2)" = '..' ] || fail "path row ..: [$r4]"
+  [ "$(cells "$r5" 52 3)" = 'src' ] || fail "path row src: [$r5]"
+  [ "$(cells "$r14" 48 2)" = 'C:' ] && [ "$(cells "$r14" 70 1)" = 'M' ] || fail "drive row C: [$r14]"
+  [ "$(cells "$r15" 48 7)" = 'D: data' ] || fail "drive row D: [$r15]"
+  [ "$(cells "$(row 19)" 47 10)" = '┌OK──────┐' ] || fail "OK button: [$(row 19)]"
+  [ "$(cells "$(row 19)" 57 10)" = '┌Cancel──┐' ] || fail "Cancel button: [$(row 19)]"
+  [ -e "$work/c/out.txt" ] && [ ! -s "$work/c/out.txt" ] || fail "result file not created empty"
+  keys Down
+  wait_until pane_shows 'readme.txt   1996-02-02 09:05         4k' && [ "$(cells "$(row 4)" 5 10)" = 'readme.txt' ] ||
+    fail "Down did not move the cursor: [$(row 4)]"
+  keys Enter
+  finish_dialog 0
+  result_is 'c:\\work\\readme.txt\r\n'
+fi
+
+# Into src, choose there.
+if start_dialog browse -o "c:\\out.txt"; then
+  keys M-p End Enter
+  wait_until pane_shows 'Open - c:\work\src' || fail "browse: not in c:\\work\\src: [$(row 2)]"
+  keys M-f Enter
+  finish_dialog 0
+  result_is 'c:\\work\\src\\main.c\r\n'
+fi
+
+# Another drive, with the vi keys.
+if start_dialog drive -o "c:\\out.txt" -v; then
+  keys M-d j Enter
+  wait_until pane_shows 'Open - d:\' || fail "drive: not on d:\\: [$(row 2)]"
+  keys M-o
+  finish_dialog 0
+  result_is 'd:\\dfile.txt\r\n'
+fi
+
+# Cancel with Esc after browsing: an empty result file, exit code 0.
+if start_dialog cancel -o "c:\\out.txt"; then
+  keys Down M-p End Enter
+  wait_until pane_shows 'Open - c:\work\src' || fail "cancel: not in c:\\work\\src"
+  keys Escape
+  finish_dialog 0
+  result_is ''
+fi
+
+# Ctrl-C is a break: exit code 255, the result file empty, the pane back.
+if start_dialog break -o "c:\\out.txt"; then
+  keys Down C-c
+  finish_dialog 255
+  result_is ''
+fi
+
+exit $status
