@@ -194,6 +194,32 @@ if start_dialog drive -o "c:\\out.txt" -v; then
   result_is 'd:\\dfile.txt\r\n'
 fi
 
+# The terminal's other keys: paging, Home and End, Shift-Tab, keys that do
+# nothing, and Space on Cancel.
+if start_dialog keys -o "c:\\out.txt"; then
+  keys End
+  wait_until test "$(cells "$(row 4)" 5 10)" = 'readme.txt' || fail "End: [$(row 4)]"
+  keys Home
+  wait_until test "$(cells "$(row 4)" 5 9)" = 'notes.txt' || fail "Home: [$(row 4)]"
+  keys PgDn
+  wait_until test "$(cells "$(row 4)" 5 10)" = 'readme.txt' || fail "PgDn: [$(row 4)]"
+  keys PgUp Tab Tab BTab
+  wait_until test "$(cells "$(row 3)" 47 5)" = '╔Path' || fail "Shift-Tab: [$(row 3)]"
+  [ "$(cells "$(row 4)" 5 9)" = 'notes.txt' ] || fail "PgUp: [$(row 4)]"
+  keys Down
+  wait_until test "$(cells "$(row 4)" 52 3)" = 'src' || fail "Down on Path: [$(row 4)]"
+  unchanged=$(pane_with_colours)
+  keys F1 Left Right DC '?' C-b C-f C-d
+  keys BTab BTab
+  wait_until test "$(cells "$(row 19)" 57 7)" = '╔Cancel' || fail "Shift-Tab to Cancel: [$(row 19)]"
+  keys Tab Tab
+  wait_until test "$(cells "$(row 3)" 47 5)" = '╔Path' || fail "Tab back to Path: [$(row 3)]"
+  [ "$(pane_with_colours)" = "$unchanged" ] || fail "keys without an action changed the dialog"
+  keys BTab BTab Space
+  finish_dialog 0
+  result_is ''
+fi
+
 # Cancel with Esc after browsing: an empty result file, exit code 0.
 if start_dialog cancel -o "c:\\out.txt"; then
   keys Down M-p End Enter
