@@ -1,5 +1,6 @@
 #include "printer/document.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "platform/args.h"

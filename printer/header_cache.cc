@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/raw_file.h"
 #include "strutil/string_routines.h"
