@@ -1,1 +1,285 @@
+#include "picker/dialog_drawing.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picker/entry_list.h"
+#include "picker/picker_settings.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "platform/screen.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+constexpr uint8_t kUserAttr = 0x1E;  // the start screen, under the dialog
+constexpr uint8_t kDialogAttr = 7;
+constexpr char kStamp[] = "1996-02-02 09:05";
+
+class DialogDrawingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    StartTestMachine();
+    SetHeapSize(kDefaultHeapBytes);  // a test may have left a small one
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        SetTestCell(column, row, '.', kUserAttr);
+      }
+    }
+    PickerSettings.DialogLeft = 2;
+    PickerSettings.DialogTop = 2;
+    PickerSettings.DialogWidth = 74;
+    PickerSettings.DialogHeight = 20;
+    PickerSettings.Title = "Open";
+    PickerSettings.SavedAttr = kDialogAttr;
+    SetTextAttr(kDialogAttr);
+    FileList = nullptr;
+    PathList = nullptr;
+    DriveList = nullptr;
+    FreeNodes = nullptr;
+  }
+
+  // The whole dialog as RunDialog first draws it, File list focused.
+  static void DrawDialog(const char* directory) {
+    DrawDialogFrame();
+    DrawFileLabel(true);
+    DrawPathLabel(false);
+    DrawDriveLabel(false);
+    DrawOkButton(false);
+    DrawCancelButton(false);
+    DrawFileList(FileList);
+    DrawDirList(PathList);
+    DrawDriveList(DriveList);
+    DrawPathLine(directory);
+  }
+};
+
+// Builds a list whose rows are in the given order.
+struct Row {
+  std::string name;
+  std::string info;
+  int32_t value;
+};
+EntryList MakeList(const std::vector<Row>& rows) {
+  EntryList list = nullptr;
+  for (int i = int(rows.size()) - 1; i >= 0; --i) {
+    EXPECT_TRUE(AddEntry(list, std::string_view(rows[i].name), std::string_view(rows[i].info),
+                         rows[i].value));
+  }
+  return list;
+}
+
+// Columns first..last of a row, as text.
+std::string RowPart(int row, int first, int last) {
+  return ScreenRowText(row).substr(first - 1, last - first + 1);
+}
+
+// Box-drawing characters shown as ASCII: single + - |, double # = !.
+std::string Sketch(int row, int first, int last) {
+  std::string text = RowPart(row, first, last);
+  for (char& c : text) {
+    switch (uint8_t(c)) {
+      case 0xDA: case 0xBF: case 0xC0: case 0xD9: c = '+'; break;
+      case 0xC4: c = '-'; break;
+      case 0xB3: c = '|'; break;
+      case 0xC9: case 0xBB: case 0xC8: case 0xBC: c = '#'; break;
+      case 0xCD: c = '='; break;
+      case 0xBA: c = '!'; break;
+    }
+  }
+  return text;
+}
+
+TEST_F(DialogDrawingTest, LayoutPutsEveryFrameAndCaptionAtItsCell) {
+  DrawDialog("c:\\work");
+  // Rows 1 to 22 in full; the screen outside columns 2-75, rows 2-21 is
+  // the user's.
+  const std::vector<std::string> expected = {
+      "................................................................................",
+      ".+Open - c:\\work----------------------------------------------------------+.....",
+      ".|#File======================================#+Path---------------------+ |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !+-------------------------+ |.....",
+      ".|!                                          !+Drive--------------------+ |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !|                         | |.....",
+      ".|!                                          !+-------------------------+ |.....",
+      ".|!                                          !+OK------++Cancel--+        |.....",
+      ".|#==========================================#+--------++--------+        |.....",
+      ".+------------------------------------------------------------------------+.....",
+      "................................................................................",
+  };
+  for (int row = 1; row <= 22; ++row) EXPECT_EQ(Sketch(row, 1, 80), expected[row - 1]) << row;
+
+  // The corners, from the fixed geometry of each piece.
+  struct Corners {
+    int left, top, right, bottom;
+    uint8_t top_left;
+  };
+  const Corners pieces[] = {
+      {2, 2, 75, 21, 0xDA},  {3, 3, 46, 20, 0xC9},  {47, 3, 73, 12, 0xDA},
+      {47, 13, 73, 18, 0xDA}, {47, 19, 56, 20, 0xDA}, {57, 19, 66, 20, 0xDA},
+  };
+  for (const Corners& piece : pieces) {
+    EXPECT_EQ(ScreenCell(piece.left, piece.top).character, piece.top_left) << piece.left;
+    const bool single = piece.top_left == 0xDA;
+    EXPECT_EQ(ScreenCell(piece.right, piece.top).character, single ? 0xBF : 0xBB);
+    EXPECT_EQ(ScreenCell(piece.left, piece.bottom).character, single ? 0xC0 : 0xC8);
+    EXPECT_EQ(ScreenCell(piece.right, piece.bottom).character, single ? 0xD9 : 0xBC);
+  }
+
+  // The dialog is in the start attribute; the user's cells are untouched.
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const bool in_dialog = column >= 2 && column <= 75 && row >= 2 && row <= 21;
+      EXPECT_EQ(ScreenCell(column, row).attr, in_dialog ? kDialogAttr : kUserAttr)
+          << column << "," << row;
+    }
+  }
+}
+
+TEST_F(DialogDrawingTest, RowsShowTheirTextsAndOnlyTheCursorRowIsHighlighted) {
+  FileList = MakeList({{"readme.txt", kStamp, 1023},
+                       {"a.b", kStamp, 1024},
+                       {"abcdefgh.xyz", kStamp, 2147483647},
+                       {"empty", "", 0}});
+  PathList = MakeList({{"..", "", 0}, {"src", "", 0}});
+  DriveList = MakeList({{"c:", "", 0},
+                        {"d: data", "", 1},
+                        {"e:", "", 1048576},
+                        {"f:", "", 1048577},
+                        {"g:", "", 2147483647}});
+  DrawDialog("c:\\");
+
+  EXPECT_EQ(RowPart(4, 5, 44), "readme.txt   1996-02-02 09:05         0k");
+  EXPECT_EQ(RowPart(5, 5, 44), "a.b          1996-02-02 09:05         1k");
+  EXPECT_EQ(RowPart(6, 5, 44), "abcdefgh.xyz 1996-02-02 09:05   2097151k");
+  EXPECT_EQ(RowPart(7, 5, 44), "empty" + std::string(17, ' ') + "0k" + std::string(16, ' '));
+  EXPECT_EQ(RowPart(4, 52, 63), "..          ");
+  EXPECT_EQ(RowPart(5, 52, 63), "src         ");
+  EXPECT_EQ(RowPart(14, 48, 70), "c:                   0M");
+  EXPECT_EQ(RowPart(15, 48, 70), "d: data              1M");
+  EXPECT_EQ(RowPart(16, 48, 70), "e:                   1M");
+  EXPECT_EQ(RowPart(17, 48, 70), "f:                   2M");
+  // Four drive rows; the fifth is not shown, and the frame is whole.
+  EXPECT_EQ(Sketch(18, 47, 73), "+-------------------------+");
+
+  // Exactly the text of each cursor row is highlighted.
+  struct Highlight {
+    int row, first, last;
+  };
+  const Highlight highlights[] = {{4, 5, 44}, {4, 52, 63}, {14, 48, 70}};
+  for (int row = 2; row <= 21; ++row) {
+    for (int column = 2; column <= 75; ++column) {
+      bool lit = false;
+      for (const Highlight& h : highlights) {
+        lit = lit || (row == h.row && column >= h.first && column <= h.last);
+      }
+      EXPECT_EQ(ScreenCell(column, row).attr, lit ? kHighlightAttr : kDialogAttr)
+          << column << "," << row;
+    }
+  }
+  EXPECT_EQ(TextAttr(), kDialogAttr);
+
+  EntryNode* last_drive = DriveList;
+  StepForward(last_drive, 4);
+  DrawDriveList(last_drive);
+  EXPECT_EQ(RowPart(14, 48, 70), "g:                2048M");
+  EXPECT_EQ(Sketch(15, 47, 73), "|" + std::string(25, ' ') + "|");
+}
+
+TEST_F(DialogDrawingTest, ListsAreDrawnFromTheCursorAndLeaveTheRestBlank) {
+  std::vector<Row> files;
+  for (int i = 1; i <= 20; ++i) files.push_back({"file" + std::to_string(i), kStamp, i * 1024});
+  FileList = MakeList(files);
+  std::vector<Row> dirs;
+  for (int i = 1; i <= 10; ++i) dirs.push_back({"dir" + std::to_string(i), "", 0});
+  PathList = MakeList(dirs);
+  DrawDialog("c:\\many");
+
+  EntryNode* tenth = FileList;
+  StepForward(tenth, 9);
+  DrawFileList(tenth);
+  for (int row = 4; row <= 14; ++row) {
+    const int entry = row + 6;
+    const std::string name = "file" + std::to_string(entry);
+    const std::string size = std::to_string(entry) + "k";
+    EXPECT_EQ(RowPart(row, 5, 44),
+              name + std::string(13 - name.size(), ' ') + kStamp +
+                  std::string(11 - size.size(), ' ') + size)
+        << row;
+    EXPECT_EQ(ScreenCell(5, row).attr, row == 4 ? kHighlightAttr : kDialogAttr);
+  }
+  const std::string blank_file_row = "!" + std::string(42, ' ') + "!";
+  for (int row = 15; row <= 19; ++row) EXPECT_EQ(Sketch(row, 3, 46), blank_file_row);
+  EXPECT_EQ(Sketch(20, 3, 4), "#=");
+
+  // Path: eight rows of the ten, then the frame.
+  for (int row = 4; row <= 11; ++row) {
+    const std::string name = "dir" + std::to_string(row - 3);
+    EXPECT_EQ(RowPart(row, 48, 72), "    " + name + std::string(21 - name.size(), ' ')) << row;
+  }
+  EXPECT_EQ(Sketch(12, 47, 73), "+-------------------------+");
+
+  // An empty list leaves the panel blank, frame and caption kept.
+  DrawFileList(nullptr);
+  EXPECT_EQ(Sketch(3, 3, 46), "#File======================================#");
+  for (int row = 4; row <= 19; ++row) EXPECT_EQ(Sketch(row, 3, 46), blank_file_row);
+  DrawDirList(nullptr);
+  DrawDriveList(nullptr);
+  for (int row = 4; row <= 17; ++row) {
+    if (row == 12 || row == 13) continue;
+    EXPECT_EQ(Sketch(row, 47, 73), "|" + std::string(25, ' ') + "|") << row;
+  }
+}
+
+TEST_F(DialogDrawingTest, FocusChangesOnlyTheFrames) {
+  FileList = MakeList({{"one", kStamp, 0}, {"two", kStamp, 0}});
+  DrawDialog("c:\\");
+  DrawFileLabel(false);
+  DrawPathLabel(true);
+  EXPECT_EQ(Sketch(3, 3, 46), "+File--------------------------------------+");
+  EXPECT_EQ(Sketch(12, 3, 46), "|                                          |");
+  EXPECT_EQ(Sketch(20, 3, 46), "+------------------------------------------+");
+  EXPECT_EQ(Sketch(3, 47, 73), "#Path=====================#");
+  EXPECT_EQ(Sketch(7, 47, 73), "!                         !");
+  EXPECT_EQ(Sketch(12, 47, 73), "#=========================#");
+  EXPECT_EQ(RowPart(4, 5, 16), "one         ");
+  EXPECT_EQ(ScreenCell(5, 4).attr, kHighlightAttr);
+
+  DrawOkButton(true);
+  DrawCancelButton(true);
+  DrawDriveLabel(true);
+  EXPECT_EQ(Sketch(19, 47, 66), "#OK======##Cancel==#");
+  EXPECT_EQ(Sketch(20, 47, 66), "#========##========#");
+  EXPECT_EQ(Sketch(13, 47, 73), "#Drive====================#");
+}
+
+TEST_F(DialogDrawingTest, TopLineIsCutAtTheFrameAndRedrawnWithoutTraces) {
+  DrawDialog("c:\\");
+  const std::string long_directory = "c:\\" + std::string(100, 'd');
+  DrawPathLine(std::string_view(long_directory));
+  // 72 characters between the corners; nothing wraps into row 3.
+  EXPECT_EQ(Sketch(2, 1, 80), ".+Open - c:\\" + std::string(62, 'd') + "+.....");
+  EXPECT_EQ(Sketch(3, 1, 5), ".|#Fi");
+
+  DrawPathLine("c:\\a");
+  EXPECT_EQ(Sketch(2, 1, 80), ".+Open - c:\\a" + std::string(61, '-') + "+.....");
+
+  PickerSettings.Title = "Pick a file";
+  DrawPathLine("d:\\");
+  EXPECT_EQ(Sketch(2, 1, 20), ".+Pick a file - d:\\-");
+}
+
+}  // namespace
