@@ -67,9 +67,11 @@ namespace {
 
 // Text files still open when the process ends are flushed and closed then,
 // so that what was written reaches the file or the printer.
+// The list is never destroyed: a global TextFile may be destroyed after it
+// during static destruction and still unregister itself.
 std::vector<TextFile*>& OpenFiles() {
-  static std::vector<TextFile*> files;
-  return files;
+  static auto* files = new std::vector<TextFile*>;
+  return *files;
 }
 bool endRoutineRegistered = false;
 

@@ -24,6 +24,7 @@ class ShortStr {
   ShortStr() = default;
   ShortStr(std::string_view text) { Assign(text); }  // NOLINT: implicit by design
   ShortStr(const char* text) : ShortStr(std::string_view(text)) {}  // NOLINT
+  ShortStr(const std::string& text) : ShortStr(std::string_view(text)) {}  // NOLINT
   template <int Other>
   ShortStr(const ShortStr<Other>& other) { Assign(other.view()); }  // NOLINT
 
@@ -46,7 +47,7 @@ class ShortStr {
   }
   void Append(std::string_view text) {
     int n = std::min<int>(text.size(), Capacity - length_);
-    std::memcpy(chars_ + length_, text.data(), n);
+    if (n > 0) std::memcpy(chars_ + length_, text.data(), n);
     length_ += n;
   }
 
@@ -74,7 +75,8 @@ class ShortStr {
  private:
   void Assign(std::string_view text) {
     length_ = static_cast<unsigned char>(std::min<size_t>(text.size(), Capacity));
-    std::memcpy(chars_, text.data(), length_);
+    // An empty view may hold a null pointer, which memcpy must not get.
+    if (length_ > 0) std::memcpy(chars_, text.data(), length_);
   }
 
   unsigned char length_ = 0;

@@ -32,6 +32,17 @@ TEST(ShortStrTest, ConvertsBetweenCapacities) {
   EXPECT_TRUE(ShortStr<12>() == ShortStr<>(""));
 }
 
+TEST(ShortStrTest, TakesEmptyViewsAndHostStrings) {
+  ShortStr<> empty{std::string_view()};
+  EXPECT_TRUE(empty.empty());
+  empty.Append(std::string_view());
+  EXPECT_TRUE(empty.empty());
+
+  std::string host = "readme.txt";
+  ShortStr<12> name = host;
+  EXPECT_EQ(name, "readme.txt");
+}
+
 TEST(ShortStrTest, JoiningCutsAt255) {
   ShortStr<> a(std::string(200, 'a'));
   ShortStr<> b(std::string(100, 'b'));
