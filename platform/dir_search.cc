@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
 #include "platform/drives.h"
+#include "platform/machine.h"
 #include "platform/process.h"
 
 namespace {
@@ -80,6 +81,7 @@ struct SearchRec::Progress {
 };
 
 int FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
+  PresentScreen();
   rec.progress.reset();
   std::string_view text = pathAndPattern.view();
   size_t cut = text.find_last_of("\\/");

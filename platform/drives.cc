@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ ShortStr<> GetDir(uint8_t drive) {
 }
 
 int32_t DiskFree(uint8_t drive) {
+  PresentScreen();
   std::string root = DriveRoot(drive);
   struct statvfs fs;
   if (root.empty() || statvfs(root.c_str(), &fs) != 0) return -1;

@@ -9,3 +9,5 @@ Machine* active = nullptr;
 Machine& ActiveMachine() { return active ? *active : TerminalMachine(); }
 
 void SetActiveMachine(Machine& machine) { active = &machine; }
+
+void PresentScreen() { ActiveMachine().Present(); }

@@ -15,9 +15,17 @@ class Machine {
   // The keyboard (see keyboard.h): waits for a key; true when one is waiting.
   virtual uint8_t ReadKey() = 0;
   virtual bool KeyPressed() = 0;
+
+  // Brings what the user sees up to date with the screen (otherwise that
+  // happens only while a key is awaited).
+  virtual void Present() = 0;
 };
 
 Machine& ActiveMachine();
 void SetActiveMachine(Machine& machine);
+
+// Called before disk work that may take long (a search of a huge directory,
+// a slow drive), so that a message box drawn for it is seen meanwhile.
+void PresentScreen();
 
 #endif  // PLATFORM_MACHINE_H_

@@ -113,6 +113,10 @@ class Terminal : public Machine {
     return decoder_.HasKey();
   }
 
+  void Present() override {
+    if (opened_) Refresh();
+  }
+
  private:
   // Once: finds the terminal, puts the keyboard into raw mode and arranges
   // for the terminal to be given back.

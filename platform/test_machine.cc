@@ -25,6 +25,8 @@ class TestMachine : public Machine {
 
   bool KeyPressed() override { return !keys.empty(); }
 
+  void Present() override {}
+
   std::deque<uint8_t> keys;
 };
 
