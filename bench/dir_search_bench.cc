@@ -1,9 +1,12 @@
 // Times the directory search over one very large directory: a full listing,
-// a narrow pattern, and a path lookup by alias.
+// next to the host's own listing of the same directory (readdir and a stat of
+// each entry), a narrow pattern, and a path lookup by alias.
 //
 //   dir_search_bench [entries]   (default 500000; the files are created
 //                                 empty in a temporary directory)
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,6 +36,20 @@ int CountFound(ShortStr<> pathAndPattern) {
   return found;
 }
 
+// The baseline: what the host itself needs to list the directory with the
+// facts a search reports (type, size, time), following symbolic links.
+int CountHostEntries(const std::string& directory) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return -1;
+  int found = 0;
+  struct stat info;
+  while (dirent* entry = readdir(dir)) {
+    if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) ++found;
+  }
+  closedir(dir);
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,8 +71,14 @@ int main(int argc, char** argv) {
   ClearDriveMap();
   MapDrive('D', root);
   start = Clock::now();
+  int hostFound = CountHostEntries(root + "/big");
+  double hostSeconds = SecondsSince(start);
+  std::printf("host listing (baseline): %d entries in %.3f s\n", hostFound, hostSeconds);
+  start = Clock::now();
   int found = CountFound("D:\\BIG\\*.*");
-  std::printf("full listing: %d entries in %.2f s\n", found, SecondsSince(start));
+  double dosSeconds = SecondsSince(start);
+  std::printf("full listing: %d entries in %.3f s, %.1f x the host listing\n", found, dosSeconds,
+              dosSeconds / hostSeconds);
   start = Clock::now();
   found = CountFound("D:\\BIG\\*.TXT");
   std::printf("narrow pattern: %d entries in %.2f s\n", found, SecondsSince(start));

@@ -35,12 +35,14 @@ seconds() {  # command...: wall-clock seconds of one run
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
-report() {  # label, seconds
-  printf '%-34s %8.3f s %9.1f MB/s\n' "$1" "$2" "$(echo "$bytes / $2 / 1000000" | bc -l)"
+report() {  # label, seconds: time, throughput and time as a multiple of cat's
+  printf '%-34s %8.3f s %9.1f MB/s %7.1f x cat\n' "$1" "$2" \
+    "$(echo "$bytes / $2 / 1000000" | bc -l)" "$(echo "$2 / $baseline" | bc -l)"
 }
 
 printf 'input: %d messages, %d bytes\n' "$messages" "$bytes"
-report "cat (baseline)" "$(seconds cat msgs/*)"
+baseline=$(seconds cat msgs/*)
+report "cat (baseline)" "$baseline"
 report "pscribe -o nul" "$(seconds "$pscribe" -o nul msgs/*)"
 report "pscribe -o file" "$(seconds "$pscribe" -o out.ps msgs/*)"
 printf 'document: %d bytes\n' "$(wc -c <out.ps)"
