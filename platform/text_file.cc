@@ -267,7 +267,8 @@ int OpenForReading(TextFile::State& state, ShortStr<> name) {
 
 int Open(TextFile& file, ShortStr<> name, bool writing) {
   if (file.state) TextClose(file);
-  auto state = std::make_unique<TextFile::State>();
+  // Default-initialised: the buffer needs no zeroing.
+  std::unique_ptr<TextFile::State> state(new TextFile::State);
   state->writing = writing;
   state->name = name;
   if (writing) {
@@ -350,8 +351,16 @@ ShortStr<> TextReadPiece(TextFile& file) {
   while (piece.size() < ShortStr<>::kCapacity) {
     int c = Peek(state, "TextReadPiece");
     if (c < 0 || IsLineEnd(c)) break;
-    piece.Append(char(c));
-    ++state.next;
+    // Takes the run of ordinary bytes in the buffer at once; a byte 26 in
+    // it is left for Peek, which ends the file there.
+    const char* run = state.buffer + state.next;
+    int room = std::min(state.used - state.next, ShortStr<>::kCapacity - piece.size());
+    int length = 1;
+    while (length < room && !IsLineEnd(run[length]) && run[length] != char(kEndOfFileChar)) {
+      ++length;
+    }
+    piece.Append(std::string_view(run, length));
+    state.next += length;
   }
   return piece;
 }
