@@ -7,11 +7,12 @@
 
 #include "picker/dialog_drawing.h"
 #include "picker/picker_settings.h"
-#include "picker/test_tree.h"
+#include "picker/picker_test_support.h"
 #include "platform/args.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/temp_tree.h"
 #include "platform/text_file.h"
 #include "platform/test_machine.h"
 
@@ -103,24 +104,27 @@ Screen WholeScreen() {
 class DialogLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.AddFile("c/autoexec.bat");
-    tree.AddDir("c/tools");
+    ClearDriveMap();
+    tree.File("c/autoexec.bat");
+    tree.Dir("c/tools");
     for (int i = 1; i <= 20; ++i) {
-      tree.AddFile("c/work/f" + std::string(i < 10 ? "0" : "") + std::to_string(i), i * 100);
+      std::string name = "c/work/f" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+      tree.File(name, std::string(i * 100, 'x'));
     }
-    for (int i = 1; i <= 8; ++i) tree.AddDir("c/work/d" + std::to_string(i));
-    tree.AddDir("c/work/lib");
-    tree.AddFile("c/work/src/main.c");
-    tree.AddDir("c/work/empty");
-    tree.AddFile("drives/d/dfile.txt");
-    for (const char* drive : {"e", "f", "g"}) tree.AddDir(std::string("drives/") + drive);
-    MapDrive('C', tree.HostPath("c"), "SYSTEM");
-    MapDrive('D', tree.HostPath("drives/d"));
-    MapDrive('E', tree.HostPath("drives/e"));
-    MapDrive('F', tree.HostPath("drives/f"));
-    MapDrive('G', tree.HostPath("drives/g"));
-    SetCurrentDirectory('C', tree.HostPath("c/work"));
+    for (int i = 1; i <= 8; ++i) tree.Dir("c/work/d" + std::to_string(i));
+    tree.Dir("c/work/lib");
+    tree.File("c/work/src/main.c");
+    tree.Dir("c/work/empty");
+    tree.File("drives/d/dfile.txt");
+    for (const char* drive : {"e", "f", "g"}) tree.Dir(std::string("drives/") + drive);
+    MapDrive('C', tree.At("c"), "SYSTEM");
+    MapDrive('D', tree.At("drives/d"));
+    MapDrive('E', tree.At("drives/e"));
+    MapDrive('F', tree.At("drives/f"));
+    MapDrive('G', tree.At("drives/g"));
+    SetCurrentDirectory('C', tree.At("c/work"));
   }
+  void TearDown() override { ResetDriveMap(); }
 
   // A fresh machine showing the start pattern, and the command line parsed
   // with the result file in c:\ and the given options. The dialog does not
@@ -156,7 +160,7 @@ class DialogLoopTest : public ::testing::Test {
     return WholeScreen();
   }
 
-  TestTree tree;
+  TempTree tree;
 };
 
 TEST_F(DialogLoopTest, OpensOnTheFileListOfTheStartDirectory) {

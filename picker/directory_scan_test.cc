@@ -10,11 +10,12 @@
 
 #include "picker/entry_list.h"
 #include "picker/picker_settings.h"
-#include "picker/test_tree.h"
+#include "picker/picker_test_support.h"
 #include "platform/dos_time.h"
 #include "platform/drives.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
+#include "platform/temp_tree.h"
 
 namespace {
 
@@ -74,21 +75,24 @@ TEST(TextRoutinesTest, StampsDigitsLabelsAndParents) {
 class DirectoryScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ClearDriveMap();
     StartPickerTest();
-    tree.AddDir("work/src");
-    tree.AddFile("work/readme.txt", 2500);
-    MapDrive('C', tree.HostPath(""));
-    SetCurrentDirectory('C', tree.HostPath("work"));
+    tree.Dir("work/src");
+    tree.File("work/readme.txt", std::string(2500, 'x'));
+    tree.SetModified("work/readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
+    MapDrive('C', tree.root());
+    SetCurrentDirectory('C', tree.At("work"));
     PickerSettings.Pattern = "*.*";
     PickerSettings.DriveLetters = "cdefghijklmnopqrstuvwxyz";
   }
+  void TearDown() override { ResetDriveMap(); }
 
   void Scan(const char* directory) {
     PickerSettings.CurrentDir = directory;
     ScanDirectory();
   }
 
-  TestTree tree;
+  TempTree tree;
 };
 
 TEST_F(DirectoryScanTest, ListsFilesWithStampsAndDirectoriesBelowTheWayUp) {
@@ -101,17 +105,17 @@ TEST_F(DirectoryScanTest, ListsFilesWithStampsAndDirectoriesBelowTheWayUp) {
 }
 
 TEST_F(DirectoryScanTest, TheRootHasNoWayUp) {
-  tree.AddDir("tools");
-  tree.AddFile("autoexec.bat");
+  tree.Dir("tools");
+  tree.File("autoexec.bat");
   Scan("c:\\");
   EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"autoexec.bat"}));
   EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"tools", "work"}));
 }
 
 TEST_F(DirectoryScanTest, NamesAreLowerCaseAndSortedAsBytes) {
-  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"}) tree.AddFile(std::string("work/") + name);
-  tree.AddDir("work/ZDIR");
-  tree.AddDir("work/adir");
+  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"}) tree.File(std::string("work/") + name);
+  tree.Dir("work/ZDIR");
+  tree.Dir("work/adir");
   Scan("c:\\work");
   EXPECT_EQ(NamesOf(FileList),
             (std::vector<std::string>{"1st.doc", "_x", "alpha", "mid.c", "readme.txt", "zeta.txt"}));
@@ -119,9 +123,9 @@ TEST_F(DirectoryScanTest, NamesAreLowerCaseAndSortedAsBytes) {
 }
 
 TEST_F(DirectoryScanTest, ThePatternAppliesToDirectoriesToo) {
-  tree.AddDir("work/docs");
-  tree.AddDir("work/old.txt");
-  tree.AddFile("work/notes.doc");
+  tree.Dir("work/docs");
+  tree.Dir("work/old.txt");
+  tree.File("work/notes.doc");
   PickerSettings.Pattern = "*.txt";
   Scan("c:\\work");
   EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"readme.txt"}));
@@ -129,9 +133,9 @@ TEST_F(DirectoryScanTest, ThePatternAppliesToDirectoriesToo) {
 }
 
 TEST_F(DirectoryScanTest, HiddenAndSystemEntriesAreNeverListed) {
-  tree.AddFile("work/.profile");
-  tree.AddDir("work/.cache");
-  ASSERT_EQ(mkfifo(tree.HostPath("work/pipe").c_str(), 0600), 0);
+  tree.File("work/.profile");
+  tree.Dir("work/.cache");
+  ASSERT_EQ(mkfifo(tree.At("work/pipe").c_str(), 0600), 0);
   Scan("c:\\work");
   EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"readme.txt"}));
   EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"..", "src"}));
@@ -155,7 +159,7 @@ TEST_F(DirectoryScanTest, RescanningReusesTheNodes) {
 }
 
 TEST_F(DirectoryScanTest, OutOfMemoryKeepsTheRowsFoundSorted) {
-  for (int i = 0; i < 30; ++i) tree.AddFile("work/f" + std::to_string(100 + i));
+  for (int i = 0; i < 30; ++i) tree.File("work/f" + std::to_string(100 + i));
   SetHeapSize(kHeapReserve + 8 * sizeof(EntryNode));
   FillStartScreen();
   Scan("c:\\work");
@@ -173,10 +177,10 @@ TEST_F(DirectoryScanTest, OutOfMemoryKeepsTheRowsFoundSorted) {
 class DriveScanTest : public DirectoryScanTest {};
 
 TEST_F(DriveScanTest, OnlyListedDrivesThatAnswerInLetterOrder) {
-  tree.AddDir("a");
-  tree.AddDir("d");
-  MapDrive('A', tree.HostPath("a"));
-  MapDrive('D', tree.HostPath("d"));
+  tree.Dir("a");
+  tree.Dir("d");
+  MapDrive('A', tree.At("a"));
+  MapDrive('D', tree.At("d"));
   for (const char* letters : {"cdz", "CDZ", "z-d,c?"}) {
     PickerSettings.DriveLetters = letters;
     ScanDrives();
@@ -190,11 +194,11 @@ TEST_F(DriveScanTest, OnlyListedDrivesThatAnswerInLetterOrder) {
 }
 
 TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
-  tree.AddDir("d");
-  tree.AddDir("e");
-  MapDrive('C', tree.HostPath(""), "MYDISK");
-  MapDrive('D', tree.HostPath("d"), "DATAVOLUME1");
-  MapDrive('E', tree.HostPath("e"), "ABCDEFGH");
+  tree.Dir("d");
+  tree.Dir("e");
+  MapDrive('C', tree.root(), "MYDISK");
+  MapDrive('D', tree.At("d"), "DATAVOLUME1");
+  MapDrive('E', tree.At("e"), "ABCDEFGH");
   FillStartScreen();
   ScanDrives();
   EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"C: mydisk", "D: datavolum", "E: abcdefgh"}));
@@ -204,8 +208,8 @@ TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
 TEST_F(DriveScanTest, OutOfMemoryStopsTheProbing) {
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     std::string dir(1, letter);
-    tree.AddDir(dir);
-    MapDrive(letter, tree.HostPath(dir));
+    tree.Dir(dir);
+    MapDrive(letter, tree.At(dir));
   }
   SetHeapSize(kHeapReserve + 3 * sizeof(EntryNode));
   ScanDrives();

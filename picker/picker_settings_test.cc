@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "picker/dialog_loop.h"
-#include "picker/test_tree.h"
+#include "picker/picker_test_support.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "platform/temp_tree.h"
 #include "platform/test_machine.h"
 
 namespace {
@@ -45,15 +45,17 @@ void SetArguments(std::vector<const char*> args) {
 class PickerSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.AddFile("work/sub/a");
-    tree.AddFile("work/sub/b");
-    tree.AddFile("work/other/x");
-    tree.AddFile("d/Work/readme");
-    MapDrive('C', tree.HostPath(""));
-    MapDrive('D', tree.HostPath("d"));
-    SetCurrentDirectory('C', tree.HostPath("work/sub"));
+    ClearDriveMap();
+    tree.File("work/sub/a");
+    tree.File("work/sub/b");
+    tree.File("work/other/x");
+    tree.File("d/Work/readme");
+    MapDrive('C', tree.root());
+    MapDrive('D', tree.At("d"));
+    SetCurrentDirectory('C', tree.At("work/sub"));
     StartPickerTest();
   }
+  void TearDown() override { ResetDriveMap(); }
 
   struct Outcome {
     int exitCode;  // -1 when the command line was accepted
@@ -93,9 +95,9 @@ class PickerSettingsTest : public ::testing::Test {
     return 0;
   }
 
-  std::string Bytes(const std::string& nameInSub) const { return tree.FileBytes("work/sub/" + nameInSub); }
+  std::string Bytes(const std::string& nameInSub) const { return tree.Bytes("work/sub/" + nameInSub); }
 
-  TestTree tree;
+  TempTree tree;
 };
 
 TEST_F(PickerSettingsTest, UsageErrorsShowTheMessageAndTheUsageText) {
@@ -129,8 +131,7 @@ TEST_F(PickerSettingsTest, UsageErrorsShowTheMessageAndTheUsageText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    tree.AddFile("work/sub/out");
-    std::ofstream(tree.HostPath("work/sub/out")) << "keep";
+    tree.File("work/sub/out", "keep");
     Outcome outcome = Parse(c.args);
     EXPECT_EQ(outcome.exitCode, 1);
     std::string message = *c.message ? std::string(c.message) + "\r\n" : "";
@@ -180,7 +181,7 @@ TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
   EXPECT_EQ(Bytes("-t"), "");
 
   // A later option wins: only b is created.
-  tree.AddFile("work/sub/b", 5);
+  tree.File("work/sub/b", std::string(5, 'x'));
   EXPECT_EQ(Parse({"-o", "new1", "-o", "b", "-m", "3"}).exitCode, -1);
   EXPECT_EQ(Bytes("new1"), "<missing>");
   EXPECT_EQ(Bytes("b"), "");
@@ -254,7 +255,7 @@ TEST_F(PickerSettingsTest, WholeRuns) {
     EXPECT_EQ(WhereY(), 1);
   }
   // A break while the dialog waits leaves the result file empty.
-  tree.AddFile("work/sub/r", 3);
+  tree.File("work/sub/r", std::string(3, 'x'));
   EXPECT_EQ(RunProgram({"-o", "r"}, down), 255);
   EXPECT_EQ(Bytes("r"), "");
 }

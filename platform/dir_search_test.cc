@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,16 +137,7 @@ TEST_F(DirSearchTest, FailuresGivePathNotFoundOrNoMoreFiles) {
 }
 
 TEST_F(DirSearchTest, RecordsCarrySizeAndLocalDateTime) {
-  std::tm tm = {};
-  tm.tm_year = 1996 - 1900;
-  tm.tm_mon = 1;
-  tm.tm_mday = 2;
-  tm.tm_hour = 9;
-  tm.tm_min = 5;
-  tm.tm_sec = 58;
-  tm.tm_isdst = -1;
-  timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, tree.At("readme.txt").c_str(), times, 0), 0);
+  tree.SetModified("readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
   // A sparse file beyond 2 GiB.
   int fd = open(tree.At("huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);

@@ -4,19 +4,9 @@
 
 #include <ctime>
 
-namespace {
+#include "platform/temp_tree.h"
 
-std::time_t LocalTime(int year, int month, int day, int hour, int min, int sec) {
-  std::tm tm = {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = min;
-  tm.tm_sec = sec;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
+namespace {
 
 void ExpectDateTime(const DateTime& dt, int year, int month, int day, int hour, int min, int sec) {
   EXPECT_EQ(dt.Year, year);

@@ -1,43 +1,31 @@
 #include "platform/raw_file.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "platform/temp_tree.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class RawFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/raw_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     ClearDriveMap();
-    MapDrive('D', dir_);
+    MapDrive('D', tree_.root());
     SetFileMode(2);
   }
   void TearDown() override {
     SetFileMode(2);
     ResetDriveMap();
-    fs::remove_all(dir_);
   }
 
-  void PutHostFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
-
-  std::string dir_;
+  TempTree tree_;
 };
 
 TEST(FileModeTest, StartsAtReadWrite) {
@@ -48,7 +36,7 @@ TEST(FileModeTest, StartsAtReadWrite) {
 }
 
 TEST_F(RawFileTest, BlockReadsDeliverWhatIsLeft) {
-  PutHostFile("msg.txt", std::string("0123456789\x1a\r\n", 13));
+  tree_.File("msg.txt", std::string("0123456789\x1a\r\n", 13));
   RawFile file;
   ASSERT_EQ(RawReset(file, "D:\\MSG.TXT"), 0);
   char buffer[16] = {};
@@ -62,8 +50,8 @@ TEST_F(RawFileTest, BlockReadsDeliverWhatIsLeft) {
 
 TEST_F(RawFileTest, OpensUseTheModeInForce) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  PutHostFile("ro.txt", "read only");
-  chmod((dir_ + "/ro.txt").c_str(), 0444);
+  tree_.File("ro.txt", "read only");
+  chmod(tree_.At("ro.txt").c_str(), 0444);
   RawFile file;
   EXPECT_EQ(RawReset(file, "D:\\ro.txt"), kAccessDenied);
   SetFileMode(64);
@@ -74,7 +62,7 @@ TEST_F(RawFileTest, OpensUseTheModeInForce) {
 }
 
 TEST_F(RawFileTest, OpenFailuresAreReturned) {
-  fs::create_directory(dir_ + "/sub");
+  tree_.Dir("sub");
   RawFile file;
   SetFileMode(64);
   EXPECT_EQ(RawReset(file, "D:\\missing"), kFileNotFound);
@@ -82,7 +70,7 @@ TEST_F(RawFileTest, OpenFailuresAreReturned) {
   EXPECT_EQ(RawReset(file, "D:\\sub"), kAccessDenied);
   SetFileMode(2);
   EXPECT_EQ(RawReset(file, "D:\\sub"), kAccessDenied);
-  PutHostFile("f", "x");
+  tree_.File("f", "x");
   SetFileMode(3);
   EXPECT_NE(RawReset(file, "D:\\f"), 0);
   EXPECT_FALSE(file.state);

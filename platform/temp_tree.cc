@@ -1,12 +1,18 @@
 #include "platform/temp_tree.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 TempTree::TempTree() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "disk-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tree-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = std::filesystem::canonical(pattern).string();
 }
@@ -27,10 +33,10 @@ TempTree::~TempTree() {
 
 std::string TempTree::At(const std::string& relative) const { return root_ + "/" + relative; }
 
-std::string TempTree::File(const std::string& relative, const std::string& contents) {
+std::string TempTree::File(const std::string& relative, const std::string& bytes) {
   std::string path = At(relative);
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << contents;
+  std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
 
@@ -38,4 +44,31 @@ std::string TempTree::Dir(const std::string& relative) {
   std::string path = At(relative);
   std::filesystem::create_directories(path);
   return path;
+}
+
+void TempTree::SetModified(const std::string& relative, std::time_t modified) {
+  const timespec times[2] = {{modified, 0}, {modified, 0}};
+  if (utimensat(AT_FDCWD, At(relative).c_str(), times, 0) != 0) {
+    throw std::system_error(errno, std::generic_category(), "utimensat " + relative);
+  }
+}
+
+std::string TempTree::Bytes(const std::string& relative) const {
+  std::ifstream in(At(relative), std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
 }

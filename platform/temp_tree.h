@@ -2,6 +2,7 @@
 #ifndef PLATFORM_TEMP_TREE_H_
 #define PLATFORM_TEMP_TREE_H_
 
+#include <ctime>
 #include <string>
 
 class TempTree {
@@ -16,13 +17,22 @@ class TempTree {
   // root() joined with a relative path.
   std::string At(const std::string& relative) const;
 
-  // Creates a file with the given contents, or a directory (with its
-  // parents); relative to the root. Returns the host path.
-  std::string File(const std::string& relative, const std::string& contents = "");
+  // Creates a file with the given bytes (replacing one that is there), or a
+  // directory, with their parents; relative to the root. Returns the host path.
+  std::string File(const std::string& relative, const std::string& bytes = "");
   std::string Dir(const std::string& relative);
+
+  // Sets the modification time of a file; throws when it cannot.
+  void SetModified(const std::string& relative, std::time_t modified);
+
+  // The bytes of a file; "<missing>" when it cannot be read.
+  std::string Bytes(const std::string& relative) const;
 
  private:
   std::string root_;
 };
+
+// A local time as the host file system stores it.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 
 #endif  // PLATFORM_TEMP_TREE_H_

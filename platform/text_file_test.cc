@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "platform/temp_tree.h"
 
 namespace {
 
@@ -23,30 +22,13 @@ namespace fs = std::filesystem;
 class TextFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/text_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     ClearDriveMap();
-    MapDrive('D', dir_);
+    MapDrive('D', tree_.root());
     ThrowOnProcessEnd(true);
   }
   void TearDown() override {
     ThrowOnProcessEnd(false);
     ResetDriveMap();
-    fs::remove_all(dir_);
-  }
-
-  std::string HostFile(const std::string& name) const { return dir_ + "/" + name; }
-
-  void PutHostFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(HostFile(name), std::ios::binary) << bytes;
-  }
-
-  std::string HostFileBytes(const std::string& name) const {
-    std::ifstream in(HostFile(name), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
   }
 
   // Expects the process to end (as a runtime error does) with code.
@@ -60,7 +42,7 @@ class TextFileTest : public testing::Test {
     }
   }
 
-  std::string dir_;
+  TempTree tree_;
 };
 
 // The lines of a file as the reading routines give them: each piece, and
@@ -87,16 +69,16 @@ TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
   TextWriteLine(file, "");
   TextWrite(file, "tail");
   TextClose(file);
-  EXPECT_EQ(HostFileBytes("out.txt"), "one line\r\n\r\ntail");
+  EXPECT_EQ(tree_.Bytes("out.txt"), "one line\r\n\r\ntail");
 }
 
 TEST_F(TextFileTest, RewriteReplacesAnExistingFile) {
-  PutHostFile("old.txt", "a long old content that must go");
+  tree_.File("old.txt", "a long old content that must go");
   TextFile file;
   ASSERT_EQ(TextRewrite(file, "d:/OLD.TXT"), 0);
   TextWriteLine(file, "new");
   TextClose(file);
-  EXPECT_EQ(HostFileBytes("old.txt"), "new\r\n");
+  EXPECT_EQ(tree_.Bytes("old.txt"), "new\r\n");
 }
 
 TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
@@ -119,7 +101,7 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
       {std::string(255, 'l') + "\n", {std::string(255, 'l'), "|"}},
   };
   for (const Case& c : cases) {
-    PutHostFile("in.txt", c.bytes);
+    tree_.File("in.txt", c.bytes);
     TextFile file;
     ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
     EXPECT_EQ(ReadPieces(file), c.pieces) << testing::PrintToString(c.bytes);
@@ -128,7 +110,7 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
 }
 
 TEST_F(TextFileTest, EolnAndEofAtTheEnd) {
-  PutHostFile("in.txt", "ab");
+  tree_.File("in.txt", "ab");
   TextFile file;
   ASSERT_EQ(TextReset(file, "D:\\in.txt"), 0);
   EXPECT_FALSE(TextEoln(file));
@@ -143,7 +125,7 @@ TEST_F(TextFileTest, EolnAndEofAtTheEnd) {
 }
 
 TEST_F(TextFileTest, LineEndInTheMiddleOfALineSkipsItsRest) {
-  PutHostFile("in.txt", "first line\r\nsecond\n");
+  tree_.File("in.txt", "first line\r\nsecond\n");
   TextFile file;
   ASSERT_EQ(TextReset(file, "D:\\in.txt"), 0);
   TextReadLineEnd(file);
@@ -168,9 +150,9 @@ TEST_F(TextFileTest, LongFilesPassTheBuffersWhole) {
   for (int i = 0; i < 3000; ++i) TextWriteLine(out, std::string(i % 251, char('a' + i % 26)));
   TextClose(out);
   ASSERT_GT(crlfFile.size(), 3u * 65536);
-  EXPECT_TRUE(HostFileBytes("big.txt") == crlfFile);
+  EXPECT_TRUE(tree_.Bytes("big.txt") == crlfFile);
 
-  PutHostFile("lf.txt", lfFile);
+  tree_.File("lf.txt", lfFile);
   for (const char* name : {"D:\\big.txt", "D:\\lf.txt"}) {
     TextFile in;
     ASSERT_EQ(TextReset(in, name), 0);
@@ -182,7 +164,7 @@ TEST_F(TextFileTest, LongFilesPassTheBuffersWhole) {
 }
 
 TEST_F(TextFileTest, OpenFailuresAreReturned) {
-  fs::create_directory(HostFile("sub"));
+  tree_.Dir("sub");
   TextFile file;
   EXPECT_EQ(TextReset(file, "D:\\missing.txt"), kFileNotFound);
   EXPECT_EQ(TextReset(file, "D:\\nodir\\x.txt"), kPathNotFound);
@@ -191,16 +173,16 @@ TEST_F(TextFileTest, OpenFailuresAreReturned) {
   EXPECT_EQ(TextRewrite(file, "D:\\sub"), kAccessDenied);
   EXPECT_EQ(TextRewrite(file, "Q:\\x.txt"), kPathNotFound);
   EXPECT_FALSE(file.state);
-  EXPECT_TRUE(fs::is_directory(HostFile("sub")));
+  EXPECT_TRUE(fs::is_directory(tree_.At("sub")));
 }
 
 TEST_F(TextFileTest, ReadOnlyFileCannotBeRewritten) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  PutHostFile("ro.txt", "keep");
-  chmod(HostFile("ro.txt").c_str(), 0444);
+  tree_.File("ro.txt", "keep");
+  chmod(tree_.At("ro.txt").c_str(), 0444);
   TextFile file;
   EXPECT_EQ(TextRewrite(file, "D:\\ro.txt"), kAccessDenied);
-  EXPECT_EQ(HostFileBytes("ro.txt"), "keep");
+  EXPECT_EQ(tree_.Bytes("ro.txt"), "keep");
 }
 
 TEST_F(TextFileTest, UseOfAClosedFileIsRuntimeError103) {
@@ -227,7 +209,7 @@ TEST_F(TextFileTest, NullDeviceSwallowsAndIsEmpty) {
     EXPECT_EQ(TextReadPiece(in), "");
     TextClose(in);
   }
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(tree_.root()));
 }
 
 TEST_F(TextFileTest, ConsoleIsStandardOutput) {
@@ -267,7 +249,7 @@ TEST_F(TextFileTest, OpenFilesAreFlushedWhenTheProcessEnds) {
   TextWriteLine(file, "written so far");
   ExpectProcessEnd(1, [] { EndProcess(1); });
   EXPECT_FALSE(file.state);
-  EXPECT_EQ(HostFileBytes("partial.ps"), "written so far\r\n");
+  EXPECT_EQ(tree_.Bytes("partial.ps"), "written so far\r\n");
 }
 
 TEST(TextFileDeathTest, WriteFailureExitsWith101) {
@@ -291,7 +273,7 @@ class SpoolerTest : public TextFileTest {
   void SetUp() override {
     TextFileTest::SetUp();
     oldPath_ = getenv("PATH");
-    fs::create_directory(HostFile("bin"));
+    tree_.Dir("bin");
   }
   void TearDown() override {
     setenv("PATH", oldPath_.c_str(), 1);
@@ -300,10 +282,9 @@ class SpoolerTest : public TextFileTest {
 
   // Installs `lp` running script, with $OUT the test directory.
   void FakeSpooler(const std::string& script) {
-    std::string lp = HostFile("bin/lp");
-    std::ofstream(lp) << "#!/bin/sh\nOUT='" << dir_ << "'\n" << script << "\n";
+    std::string lp = tree_.File("bin/lp", "#!/bin/sh\nOUT='" + tree_.root() + "'\n" + script + "\n");
     chmod(lp.c_str(), 0755);
-    setenv("PATH", (HostFile("bin") + ":" + oldPath_).c_str(), 1);
+    setenv("PATH", (tree_.At("bin") + ":" + oldPath_).c_str(), 1);
   }
 
   std::string oldPath_;
@@ -317,8 +298,8 @@ TEST_F(SpoolerTest, PrinterDevicesPipeToLp) {
     TextWriteLine(file, name);
     TextClose(file);
   }
-  EXPECT_EQ(HostFileBytes("printed"), "lpt1\r\nLPT2:\r\nLpt3\r\nprn\r\nPRN:\r\n");
-  EXPECT_EQ(HostFileBytes("args"), "-s\n-s\n-s\n-s\n-s\n");
+  EXPECT_EQ(tree_.Bytes("printed"), "lpt1\r\nLPT2:\r\nLpt3\r\nprn\r\nPRN:\r\n");
+  EXPECT_EQ(tree_.Bytes("args"), "-s\n-s\n-s\n-s\n-s\n");
 }
 
 TEST_F(SpoolerTest, LargeDocumentReachesTheSpoolerWhole) {
@@ -332,7 +313,7 @@ TEST_F(SpoolerTest, LargeDocumentReachesTheSpoolerWhole) {
     expected += line + "\r\n";
   }
   TextClose(file);
-  EXPECT_TRUE(HostFileBytes("printed") == expected);
+  EXPECT_TRUE(tree_.Bytes("printed") == expected);
 }
 
 TEST_F(SpoolerTest, SpoolerFailingIsRuntimeError101AtClose) {
@@ -354,7 +335,7 @@ TEST_F(SpoolerTest, SpoolerGoneIsRuntimeError101OnWrite) {
 }
 
 TEST_F(SpoolerTest, MissingSpoolerFailsTheOpen) {
-  setenv("PATH", HostFile("bin").c_str(), 1);
+  setenv("PATH", tree_.At("bin").c_str(), 1);
   TextFile file;
   EXPECT_NE(TextRewrite(file, "lpt1"), 0);
   EXPECT_FALSE(file.state);
@@ -364,7 +345,7 @@ TEST_F(SpoolerTest, PrinterCannotBeRead) {
   FakeSpooler("exit 0");
   TextFile file;
   EXPECT_NE(TextReset(file, "lpt1"), 0);
-  EXPECT_FALSE(fs::exists(HostFile("printed")));
+  EXPECT_FALSE(fs::exists(tree_.At("printed")));
 }
 
 }  // namespace

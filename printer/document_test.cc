@@ -7,9 +7,10 @@
 
 #include "platform/args.h"
 #include "platform/process.h"
+#include "platform/temp_tree.h"
+#include "printer/crlf_lines.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
-#include "printer/test_files.h"
 
 namespace {
 
@@ -30,19 +31,19 @@ std::string WithBackslashes(std::string path) {
 }
 
 TEST(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
-  TempDir dir;
-  WriteBytes(dir.Path("one"), "From: first\n\nbody\n");
-  WriteBytes(dir.Path("two"), "");
-  WriteBytes(dir.Path("out.ps"), std::string(100000, 'o'));
-  RunWithArguments({"-o", dir.Path("out.ps"), dir.Path("one"), dir.Path("two")});
+  TempTree tree;
+  tree.File("one", "From: first\n\nbody\n");
+  tree.File("two", "");
+  tree.File("out.ps", std::string(100000, 'o'));
+  RunWithArguments({"-o", tree.At("out.ps"), tree.At("one"), tree.At("two")});
 
-  const std::vector<std::string> lines = ReadCrLfLines(dir.Path("out.ps"));
+  const std::vector<std::string> lines = CrLfLines(tree.Bytes("out.ps"));
   ASSERT_GT(lines.size(), 63u);
   EXPECT_EQ(lines[0], "%! PS");
   EXPECT_EQ(lines[62], "");
   // Names reach the document with backslashes.
-  const std::string one = WithBackslashes(dir.Path("one"));
-  const std::string two = WithBackslashes(dir.Path("two"));
+  const std::string one = WithBackslashes(tree.At("one"));
+  const std::string two = WithBackslashes(tree.At("two"));
   std::vector<std::string> comments;
   for (const std::string& line : lines) {
     if (line.starts_with("% ")) comments.push_back(line);
@@ -56,19 +57,19 @@ TEST(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
 }
 
 TEST(PrintAllFilesTest, OutputThatCannotBeCreatedIsAUsageError) {
-  TempDir dir;
-  WriteBytes(dir.Path("one"), "");
+  TempTree tree;
+  tree.File("one", "");
   ThrowOnProcessEnd(true);
   testing::internal::CaptureStdout();
   try {
-    RunWithArguments({"-o", dir.Path("none/out.ps"), dir.Path("one")});
+    RunWithArguments({"-o", tree.At("none/out.ps"), tree.At("one")});
     ADD_FAILURE() << "no error";
   } catch (const ProcessEnded& ended) {
     EXPECT_EQ(ended.code, 1);
   }
   const std::string shown = testing::internal::GetCapturedStdout();
   ThrowOnProcessEnd(false);
-  EXPECT_TRUE(shown.starts_with("could not write to " + dir.Path("none/out.ps") + "\r\npscribe -- print message"))
+  EXPECT_TRUE(shown.starts_with("could not write to " + tree.At("none/out.ps") + "\r\npscribe -- print message"))
       << shown;
 }
 

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/raw_file.h"
-#include "printer/test_files.h"
+#include "platform/temp_tree.h"
 
 namespace {
 
@@ -15,14 +14,7 @@ class HeaderCacheTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetHeaderCache(); }
 
-  // Writes a fixture and returns its name for GetHeader.
-  std::string Fixture(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_.Path(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
-  TempDir dir_;
+  TempTree tree_;
 };
 
 ShortStr<> Lookup(std::string_view file, std::string_view name) { return GetHeader(file, name); }
@@ -56,7 +48,7 @@ TEST_F(HeaderCacheTest, CrLfAndLfFilesGiveTheSameValues) {
       {"x-body:", ""},            {"cc:", ""},
   };
   for (const std::string& bytes : {message, WithCrLf(message)}) {
-    const std::string file = Fixture("msg", bytes);
+    const std::string file = tree_.File("msg", bytes);
     ResetHeaderCache();
     for (const Case& c : cases) {
       EXPECT_EQ(Lookup(file, c.name), c.value) << c.name << " in " << bytes;
@@ -82,15 +74,15 @@ TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
   };
   for (const Case& c : cases) {
     ResetHeaderCache();
-    EXPECT_EQ(Lookup(Fixture("msg", c.bytes), "subject:"), c.value) << c.bytes;
+    EXPECT_EQ(Lookup(tree_.File("msg", c.bytes), "subject:"), c.value) << c.bytes;
   }
 }
 
 TEST_F(HeaderCacheTest, OneCharacterLineEndsTheBlockOnlyWithBareLineFeeds) {
-  const std::string lf = Fixture("lf", "Subject: s\nX\nFrom: f\n\n");
+  const std::string lf = tree_.File("lf", "Subject: s\nX\nFrom: f\n\n");
   EXPECT_EQ(Lookup(lf, "subject:"), "s");
   EXPECT_EQ(Lookup(lf, "from:"), "");
-  const std::string crlf = Fixture("crlf", "Subject: s\r\nX\r\nFrom: f\r\n\r\n");
+  const std::string crlf = tree_.File("crlf", "Subject: s\r\nX\r\nFrom: f\r\n\r\n");
   EXPECT_EQ(Lookup(crlf, "from:"), "f");
 }
 
@@ -98,34 +90,34 @@ TEST_F(HeaderCacheTest, IndexHoldsTheFirst256Lines) {
   std::string filler;
   for (int i = 0; i < 254; ++i) filler += "X-A: 1\n";
   // The first line and 255 more are indexed.
-  EXPECT_EQ(Lookup(Fixture("256", "X-A: 0\n" + filler + "From: yes\n\n"), "from:"), "yes");
-  EXPECT_EQ(Lookup(Fixture("257", "X-A: 0\nX-A: 1\n" + filler + "From: no\n\n"), "from:"), "");
+  EXPECT_EQ(Lookup(tree_.File("256", "X-A: 0\n" + filler + "From: yes\n\n"), "from:"), "yes");
+  EXPECT_EQ(Lookup(tree_.File("257", "X-A: 0\nX-A: 1\n" + filler + "From: no\n\n"), "from:"), "");
 }
 
 TEST_F(HeaderCacheTest, LongLinesAreCutAt255Characters) {
-  const std::string file = Fixture("long", "Subject: " + std::string(300, 'a') + "\n\n");
+  const std::string file = tree_.File("long", "Subject: " + std::string(300, 'a') + "\n\n");
   EXPECT_EQ(Lookup(file, "subject:"), std::string(255 - 9, 'a'));
 
   // Joining stops at 255 characters as well.
   const std::string joined =
-      Fixture("joined", "Subject: " + std::string(200, 'a') + "\n " + std::string(100, 'b') + "\n\n");
+      tree_.File("joined", "Subject: " + std::string(200, 'a') + "\n " + std::string(100, 'b') + "\n\n");
   EXPECT_EQ(Lookup(joined, "subject:"), std::string(200, 'a') + " " + std::string(54, 'b'));
 }
 
 TEST_F(HeaderCacheTest, ReferencesDropTheirFirstWordPast200Characters) {
   const std::string value = "<w1> " + std::string(95, 'x');  // 100 characters
-  const std::string at200 = Fixture("at200", "References: " + value + "\n " + std::string(100, 'y') + "\n\n");
+  const std::string at200 = tree_.File("at200", "References: " + value + "\n " + std::string(100, 'y') + "\n\n");
   EXPECT_EQ(Lookup(at200, "references:"), value + " " + std::string(100, 'y'));
 
-  const std::string at201 = Fixture("at201", "References: " + value + "\n " + std::string(101, 'y') + "\n\n");
+  const std::string at201 = tree_.File("at201", "References: " + value + "\n " + std::string(101, 'y') + "\n\n");
   EXPECT_EQ(Lookup(at201, "references:"), std::string(95, 'x') + " " + std::string(101, 'y'));
 
   // One word at most per continuation line, and only for References.
-  const std::string twice = Fixture(
+  const std::string twice = tree_.File(
       "twice", "References: <a> <b> <c>\n " + std::string(197, 'y') + "\n " + std::string(190, 'z') + "\n\n");
   EXPECT_EQ(Lookup(twice, "references:"),
             "<c> " + std::string(197, 'y') + " " + std::string(53, 'z'));
-  const std::string subject = Fixture("subject", "Subject: " + value + "\n " + std::string(101, 'y') + "\n\n");
+  const std::string subject = tree_.File("subject", "Subject: " + value + "\n " + std::string(101, 'y') + "\n\n");
   EXPECT_EQ(Lookup(subject, "subject:"), value + " " + std::string(101, 'y'));
 }
 
@@ -136,39 +128,39 @@ TEST_F(HeaderCacheTest, OnlyTheFirst6144BytesCount) {
   ASSERT_EQ(head.size(), 6000u);
   // The Subject line straddles byte 6144; the From line starts past it.
   const std::string subject = "Subject: " + std::string(200, 's') + "\n";
-  const std::string file = Fixture("big", head + subject + "From: late\n\n");
+  const std::string file = tree_.File("big", head + subject + "From: late\n\n");
   EXPECT_EQ(Lookup(file, "subject:"), std::string(6144 - 6000 - 9, 's'));
   EXPECT_EQ(Lookup(file, "from:"), "");
   EXPECT_EQ(HeaderCache.BytesRead, 6144);
 }
 
 TEST_F(HeaderCacheTest, UnreadableFilesGiveTheSameTextForEveryName) {
-  const std::string missing = dir_.Path("missing");
-  std::filesystem::create_directory(dir_.Path("folder"));
-  for (const std::string& file : {missing, dir_.Path("folder")}) {
+  const std::string missing = tree_.At("missing");
+  const std::string folder = tree_.Dir("folder");
+  for (const std::string& file : {missing, folder}) {
     for (const char* name : {"from:", "date:", "subject:"}) {
       EXPECT_EQ(Lookup(file, name), "(could not read file)") << file << " " << name;
     }
   }
   // The failed open left no file cached, so the next lookup opens again.
-  WriteBytes(missing, "From: now here\n\n");
+  tree_.File("missing", "From: now here\n\n");
   EXPECT_EQ(Lookup(missing, "from:"), "now here");
 }
 
 TEST_F(HeaderCacheTest, LookupsForTheCachedFileDoNotReadItAgain) {
   SetFileMode(2);
-  const std::string file = Fixture("msg", "From: old\n\n");
+  const std::string file = tree_.File("msg", "From: old\n\n");
   EXPECT_EQ(Lookup(file, "from:"), "old");
   EXPECT_EQ(FileMode(), 2) << "the file mode in force is put back";
-  WriteBytes(file, "From: new\n\n");
+  tree_.File("msg", "From: new\n\n");
   EXPECT_EQ(Lookup(file, "from:"), "old");
   ResetHeaderCache();
   EXPECT_EQ(Lookup(file, "from:"), "new");
 }
 
 TEST_F(HeaderCacheTest, ReadBufferLineDropsCarriageReturnsAndStopsOnTheLineFeed) {
-  WriteBytes(dir_.Path("msg"), "ab\r\rc\n" + std::string(300, 'z'));
-  Lookup(dir_.Path("msg"), "x:");
+  tree_.File("msg", "ab\r\rc\n" + std::string(300, 'z'));
+  Lookup(tree_.At("msg"), "x:");
   int16_t readPos = 0;
   EXPECT_EQ(ReadBufferLine(readPos), "abc");
   EXPECT_EQ(readPos, 6);

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_tree.h"
 #include "platform/text_file.h"
+#include "printer/crlf_lines.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
-#include "printer/test_files.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ using Lines = std::vector<std::string>;
 
 // The document lines that WriteBodyLine gives for piece.
 Lines BodyLines(const std::string& piece) {
-  TempDir dir;
+  TempTree tree;
   TextFile output;
-  EXPECT_EQ(TextRewrite(output, std::string_view(dir.Path("out.ps"))), 0);
+  EXPECT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
   WriteBodyLine(output, std::string_view(piece));
   TextClose(output);
-  return ReadCrLfLines(dir.Path("out.ps"));
+  return CrLfLines(tree.Bytes("out.ps"));
 }
 
 std::string Repeat(const std::string& text, int count) {
@@ -140,22 +141,22 @@ class PrintMessageTest : public ::testing::Test {
   void SetUp() override { ResetHeaderCache(); }
 
   Lines Print(const std::string& bytes, int32_t maxLines = 0) {
-    WriteBytes(dir_.Path("msg"), bytes);
+    tree_.File("msg", bytes);
     PrinterSettings.MaxLines = maxLines;
     TextFile output;
-    EXPECT_EQ(TextRewrite(output, std::string_view(dir_.Path("out.ps"))), 0);
-    PrintMessage(output, std::string_view(dir_.Path("msg")));
+    EXPECT_EQ(TextRewrite(output, std::string_view(tree_.At("out.ps"))), 0);
+    PrintMessage(output, std::string_view(tree_.At("msg")));
     TextClose(output);
-    return ReadCrLfLines(dir_.Path("out.ps"));
+    return CrLfLines(tree_.Bytes("out.ps"));
   }
 
   // The preamble for the fixture with the given escaped header texts.
   Lines Preamble(const std::string& from, const std::string& date, const std::string& subject) {
-    return {"% begin " + dir_.Path("msg"), "", "/pageno 0 def", "", "/headerfrom " + from + " def",
+    return {"% begin " + tree_.At("msg"), "", "/pageno 0 def", "", "/headerfrom " + from + " def",
             "/headerdate " + date + " def", "/headersubject " + subject + " def", "", "startpage", ""};
   }
 
-  Lines Closing() { return {"showpage", "", "% end " + dir_.Path("msg"), ""}; }
+  Lines Closing() { return {"showpage", "", "% end " + tree_.At("msg"), ""}; }
 
   static Lines Join(std::initializer_list<Lines> parts) {
     Lines all;
@@ -163,7 +164,7 @@ class PrintMessageTest : public ::testing::Test {
     return all;
   }
 
-  TempDir dir_;
+  TempTree tree_;
 };
 
 TEST_F(PrintMessageTest, EmptyMessageGivesOnePageWithoutText) {

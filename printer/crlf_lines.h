@@ -1,0 +1,12 @@
+// For the printer's tests: documents read back as lines.
+#ifndef PRINTER_CRLF_LINES_H_
+#define PRINTER_CRLF_LINES_H_
+
+#include <string>
+#include <vector>
+
+// The lines of a document whose every line ends in CR LF; a byte run that
+// does not end so, or a bare LF inside a line, fails the current test.
+std::vector<std::string> CrLfLines(const std::string& bytes);
+
+#endif  // PRINTER_CRLF_LINES_H_
