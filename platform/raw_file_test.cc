@@ -49,16 +49,22 @@ TEST_F(RawFileTest, BlockReadsDeliverWhatIsLeft) {
 }
 
 TEST_F(RawFileTest, OpensUseTheModeInForce) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   tree_.File("ro.txt", "read only");
   chmod(tree_.At("ro.txt").c_str(), 0444);
-  RawFile file;
-  EXPECT_EQ(RawReset(file, "D:\\ro.txt"), kAccessDenied);
-  SetFileMode(64);
-  ASSERT_EQ(RawReset(file, "D:\\ro.txt"), 0);
-  char buffer[9];
-  EXPECT_EQ(RawBlockRead(file, buffer, 9), 9);
-  RawClose(file);
+  // 1: the read/write open of mode 2 failed as it must; 2: the read open of
+  // mode 64 read the whole file.
+  EXPECT_EQ(RunWithoutRoot(tree_, [] {
+              RawFile file;
+              SetFileMode(2);
+              if (RawReset(file, "D:\\ro.txt") != kAccessDenied) return 0;
+              SetFileMode(64);
+              if (RawReset(file, "D:\\ro.txt") != 0) return 1;
+              char buffer[9];
+              int read = RawBlockRead(file, buffer, 9);
+              RawClose(file);
+              return read == 9 ? 2 : 1;
+            }),
+            2);
 }
 
 TEST_F(RawFileTest, OpenFailuresAreReturned) {

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -71,4 +73,18 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   t.tm_sec = second;
   t.tm_isdst = -1;
   return std::mktime(&t);
+}
+
+int RunWithoutRoot(const TempTree& tree, int (*check)()) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root) chmod(tree.root().c_str(), 0755);
+  pid_t child = fork();
+  if (child == 0) {
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
+    _exit(check());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }

@@ -32,6 +32,12 @@ class TempTree {
   std::string root_;
 };
 
+// Runs check in a child process and returns what it returned (-1 when the
+// child ended otherwise). When this process is root, the child first becomes
+// the user nobody, so that permission bits bind it; the tree's root is then
+// opened to others for the check.
+int RunWithoutRoot(const TempTree& tree, int (*check)());
+
 // A local time as the host file system stores it.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 

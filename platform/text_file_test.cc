@@ -177,11 +177,13 @@ TEST_F(TextFileTest, OpenFailuresAreReturned) {
 }
 
 TEST_F(TextFileTest, ReadOnlyFileCannotBeRewritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   tree_.File("ro.txt", "keep");
   chmod(tree_.At("ro.txt").c_str(), 0444);
-  TextFile file;
-  EXPECT_EQ(TextRewrite(file, "D:\\ro.txt"), kAccessDenied);
+  EXPECT_EQ(RunWithoutRoot(tree_, [] {
+              TextFile file;
+              return TextRewrite(file, "D:\\ro.txt");
+            }),
+            kAccessDenied);
   EXPECT_EQ(tree_.Bytes("ro.txt"), "keep");
 }
 
