@@ -1,14 +1,11 @@
 #include "platform/raw_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
-#include "platform/dos_path.h"
-#include "platform/host_error.h"
+#include "platform/host_open.h"
 #include "platform/process.h"
 
 namespace {
@@ -50,15 +47,8 @@ int RawReset(RawFile& file, ShortStr<> name) {
     default:
       return kInvalidAccessCode;
   }
-  std::string hostPath;
-  if (int error = HostPathOf(name, PathUse::kExisting, hostPath); error != 0) return error;
-  int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return DosErrorOfOpen(errno);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
+  int fd;
+  if (int error = OpenExistingFile(name, flags, fd); error != 0) return error;
   file.state = std::make_unique<RawFile::State>();
   file.state->fd = fd;
   return 0;

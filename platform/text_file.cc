@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
-#include "platform/host_error.h"
+#include "platform/host_open.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
 
@@ -252,17 +251,7 @@ int OpenForReading(TextFile::State& state, ShortStr<> name) {
     case Device::kNone:
       break;
   }
-  std::string hostPath;
-  if (int error = HostPathOf(name, PathUse::kExisting, hostPath); error != 0) return error;
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DosErrorOfOpen(errno);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
-  state.fd = fd;
-  return 0;
+  return OpenExistingFile(name, O_RDONLY, state.fd);
 }
 
 int Open(TextFile& file, ShortStr<> name, bool writing) {
