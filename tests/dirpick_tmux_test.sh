@@ -169,7 +169,7 @@ if start_dialog choose -o "c:\\out.txt"; then
   [ "$(cells "$(row 19)" 57 10)" = '┌Cancel──┐' ] || fail "Cancel button: [$(row 19)]"
   [ -e "$work/c/out.txt" ] && [ ! -s "$work/c/out.txt" ] || fail "result file not created empty"
   keys Down
-  wait_until pane_shows 'readme.txt   1996-02-02 09:05         4k' && [ "$(cells "$(row 4)" 5 10)" = 'readme.txt' ] ||
+  wait_until test "$(cells "$(row 4)" 5 40)" = 'readme.txt   1996-02-02 09:05         4k' ||
     fail "Down did not move the cursor: [$(row 4)]"
   keys Enter
   finish_dialog 0
