@@ -63,8 +63,8 @@ void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
 }
 
 void MapFromEnvironment(DriveMap& map) {
-  if (const char* spec = std::getenv("DOSDRIVES")) {
-    std::string_view rest = spec;
+  if (const char* mapText = std::getenv("DOSDRIVES")) {
+    std::string_view rest = mapText;
     while (!rest.empty()) {
       size_t comma = rest.find(',');
       std::string_view entry = rest.substr(0, comma);

@@ -35,9 +35,9 @@ class EnvironmentMap {
 TEST(DrivesTest, MapComesFromDosDrives) {
   TempTree tree;
   tree.Dir("sub/deeper");
-  std::string spec = "D=" + tree.root() + ":archive disk," + "E=" + tree.At("sub/") +
+  std::string mapText = "D=" + tree.root() + ":archive disk," + "E=" + tree.At("sub/") +
                      ",bad,1=/x,F=,g=" + tree.At("sub");
-  EnvironmentMap env(spec.c_str(), tree.At("sub/deeper"));
+  EnvironmentMap env(mapText.c_str(), tree.At("sub/deeper"));
   EXPECT_EQ(DriveRoot(4), tree.root());
   EXPECT_EQ(DriveLabel(4), "ARCHIVE DIS");
   EXPECT_EQ(DriveRoot(5), tree.At("sub"));
@@ -58,8 +58,8 @@ TEST(DrivesTest, MapComesFromDosDrives) {
 TEST(DrivesTest, DefaultIsTheHostRootAsC) {
   TempTree tree;
   tree.Dir("Long Directory");
-  for (const char* spec : {static_cast<const char*>(nullptr), "", "nonsense"}) {
-    EnvironmentMap env(spec, tree.At("Long Directory"));
+  for (const char* mapText : {static_cast<const char*>(nullptr), "", "nonsense"}) {
+    EnvironmentMap env(mapText, tree.At("Long Directory"));
     EXPECT_EQ(DriveRoot(3), "/");
     EXPECT_EQ(DriveLabel(3), "");
     EXPECT_EQ(CurrentDrive(), 3);
@@ -72,8 +72,8 @@ TEST(DrivesTest, DefaultIsTheHostRootAsC) {
 
 TEST(DrivesTest, WorkingDirectoryOutsideEveryDriveLeavesTheLowestAtItsRoot) {
   TempTree tree, elsewhere;
-  std::string spec = "K=" + tree.root() + ",H=" + tree.root();
-  EnvironmentMap env(spec.c_str(), elsewhere.root());
+  std::string mapText = "K=" + tree.root() + ",H=" + tree.root();
+  EnvironmentMap env(mapText.c_str(), elsewhere.root());
   EXPECT_EQ(CurrentDrive(), 8);
   EXPECT_EQ(GetDir(0), "H:\\");
   EXPECT_EQ(CurrentHostDir(0), tree.root());
