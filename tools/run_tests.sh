@@ -12,6 +12,7 @@ command -v gs >/dev/null || needed+=(ghostscript)
 command -v tmux >/dev/null || needed+=(tmux)
 if ((${#needed[@]})); then
   if [[ $(id -u) == 0 ]]; then
+    apt-get update
     apt-get install -y "${needed[@]}"
   else
     echo "missing test tools; install them with: sudo apt-get install -y ${needed[*]}" >&2
