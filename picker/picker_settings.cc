@@ -59,8 +59,8 @@ ShortStr<> RequiredValue(ShortStr<> value, const char* message) {
 // whatever the next argument is, even when it starts with a minus sign.
 void ReadOptions() {
   PickerSettingsRecord& s = PickerSettings;
-  int16_t count = ArgCount();
-  for (int16_t i = 1; i <= count; ++i) {
+  int count = ArgCount();
+  for (int i = 1; i <= count; ++i) {
     ShortStr<> arg = ArgText(i);
     ShortStr<> value = i + 1 <= count ? ArgText(i + 1) : ShortStr<>();
     if (arg == "-?") {

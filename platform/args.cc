@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace {
 
 std::vector<std::string>& Words() {
@@ -29,14 +31,13 @@ void SetCommandLine(int argc, const char* const* argv) {
     }
     if (!word.empty()) words.push_back(word);
   }
+  for (const std::string& word : words) {
+    if (word.size() > size_t(ShortStr<>::kCapacity)) RuntimeError(kNotEnoughMemory, "command line");
+  }
+  if (words.size() > 32767) RuntimeError(kNotEnoughMemory, "command line");
 }
 
-int16_t ArgCount() {
-  // More words than a 16-bit count holds cannot come from a DOS command
-  // line; the count stops there.
-  size_t count = Words().size();
-  return count > 32767 ? int16_t(32767) : int16_t(count);
-}
+int16_t ArgCount() { return int16_t(Words().size()); }
 
 ShortStr<> ArgText(int16_t i) {
   if (i < 1 || i > ArgCount()) return ShortStr<>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@ std::vector<std::string> WordsOf(std::vector<const char*> hostArgs) {
   hostArgs.insert(hostArgs.begin(), "prog");
   SetCommandLine(int(hostArgs.size()), hostArgs.data());
   std::vector<std::string> words;
-  for (int16_t i = 1; i <= ArgCount(); ++i) words.push_back(ArgText(i).str());
+  for (int i = 1; i <= ArgCount(); ++i) words.push_back(ArgText(i).str());
   return words;
 }
 
@@ -47,11 +49,31 @@ TEST(ArgsTest, OutsideTheWordsIsEmpty) {
   EXPECT_EQ(ArgText(2), "two");
 }
 
-TEST(ArgsTest, LongWordIsCutAt255) {
-  std::string longWord(300, 'w');
-  WordsOf({longWord.c_str()});
-  EXPECT_EQ(ArgText(1).size(), 255);
-  EXPECT_EQ(ArgText(1), longWord.substr(0, 255));
+// A word or a word count the command line cannot hold ends the process,
+// rather than being cut or dropped.
+TEST(ArgsTest, OverlongWordsAndTooManyWordsAreRuntimeError8) {
+  ThrowOnProcessEnd(true);
+  std::string longest(255, 'w');
+  EXPECT_EQ(WordsOf({longest.c_str()}), Words{longest});
+
+  std::string tooLong(256, 'w');
+  try {
+    WordsOf({"a", tooLong.c_str()});
+    ADD_FAILURE() << "a 256-character word was taken";
+  } catch (const ProcessEnded& end) {
+    EXPECT_EQ(end.code, kNotEnoughMemory);
+  }
+
+  std::vector<const char*> many(32767, "w");
+  EXPECT_EQ(WordsOf(many).size(), 32767u);
+  many.push_back("w");
+  try {
+    WordsOf(many);
+    ADD_FAILURE() << "32768 words were taken";
+  } catch (const ProcessEnded& end) {
+    EXPECT_EQ(end.code, kNotEnoughMemory);
+  }
+  ThrowOnProcessEnd(false);
 }
 
 TEST(ArgsTest, NewCommandLineReplacesTheOld) {

@@ -45,6 +45,7 @@ void WriteOnScreen(std::string_view text) {
 // Standard output before the screen is in use. A terminal gets glyphs, so
 // that no byte of a text can act on it as a control sequence.
 void WriteToStandardOutput(std::string_view text) {
+  LetBrokenPipesFail();
   const bool to_terminal = isatty(STDOUT_FILENO);
   std::string shown;
   if (to_terminal) {

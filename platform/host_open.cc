@@ -9,6 +9,18 @@
 
 #include "platform/dos_path.h"
 #include "platform/process.h"
+#include "strutil/string_routines.h"
+
+Device DeviceOf(ShortStr<> name) {
+  ShortStr<> upper = UpperCase(name);
+  if (!upper.empty() && upper.back() == ':') upper.Truncate(upper.size() - 1);
+  if (upper == "NUL") return Device::kNull;
+  if (upper == "CON") return Device::kConsole;
+  if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3") {
+    return Device::kPrinter;
+  }
+  return Device::kNone;
+}
 
 int DosErrorOfOpen(int hostErrno) {
   switch (hostErrno) {
@@ -35,4 +47,21 @@ int OpenExistingFile(ShortStr<> name, int flags, int& fd) {
   }
   fd = opened;
   return 0;
+}
+
+int OpenConsoleForReading() {
+  int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  return fd >= 0 ? fd : fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
+bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode) {
+  std::string hostPath;
+  struct stat info;
+  if (DeviceOf(name) != Device::kNone ||
+      HostPathOf(name, PathUse::kExisting, hostPath) != 0 || stat(hostPath.c_str(), &info) != 0) {
+    return false;
+  }
+  device = info.st_dev;
+  inode = info.st_ino;
+  return true;
 }

@@ -2,6 +2,8 @@
 #ifndef PLATFORM_HOST_OPEN_H_
 #define PLATFORM_HOST_OPEN_H_
 
+#include <sys/types.h>
+
 #include "strutil/short_str.h"
 
 // The DOS error number (process.h) for an errno value left by a failed open:
@@ -9,9 +11,22 @@
 // (permission, a directory, a read-only file system...) 5.
 int DosErrorOfOpen(int hostErrno);
 
+// The DOS devices: NUL, CON, PRN and LPT1..LPT3, in any case, with or
+// without a trailing colon.
+enum class Device { kNone, kNull, kConsole, kPrinter };
+Device DeviceOf(ShortStr<> name);
+
 // Opens the existing file a DOS path names with the open(2) flags given;
 // sets fd and returns 0, or returns a DOS error number. A directory cannot
 // be opened as a file (5).
 int OpenExistingFile(ShortStr<> name, int flags, int& fd);
+
+// The identity of the existing host file a DOS path names; false for a
+// device name or a name that names nothing.
+bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode);
+
+// The console read as a file: the terminal, or standard input without one.
+// The descriptor is the caller's to close.
+int OpenConsoleForReading();
 
 #endif  // PLATFORM_HOST_OPEN_H_

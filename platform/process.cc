@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -25,28 +26,50 @@ void RunEndRoutines() {
   }
 }
 
-}  // namespace
-
-void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
-
-void ThrowOnProcessEnd(bool on) { throwOnEnd = on; }
-
-void EndProcess(int code) {
+// False when standard output could not take what was written to it.
+bool FlushStandardOutput() {
   std::cout.flush();
-  std::fflush(stdout);
-  RunEndRoutines();
-  std::cout.flush();
-  std::fflush(stdout);
+  bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  std::clearerr(stdout);
+  return written;
+}
+
+void Report(int code, std::string_view where) {
+  std::fprintf(stderr, "Runtime error %03d at %.*s.\r\n", code, int(where.size()), where.data());
+  std::fflush(stderr);
+}
+
+[[noreturn]] void Exit(int code) {
   if (throwOnEnd) throw ProcessEnded{code};
   std::exit(code);
 }
 
+}  // namespace
+
+void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
+
+void LetBrokenPipesFail() { std::signal(SIGPIPE, SIG_IGN); }
+
+void ThrowOnProcessEnd(bool on) { throwOnEnd = on; }
+
+void EndProcess(int code) {
+  bool written = FlushStandardOutput();
+  RunEndRoutines();
+  written = FlushStandardOutput() && written;
+  // Console text that did not get out (a full disk, a closed pipe) is a
+  // write failure, whatever the program meant to end with.
+  if (!written) {
+    Report(kWriteFault, "console output");
+    code = kWriteFault;
+  }
+  Exit(code);
+}
+
 void RuntimeError(int code, std::string_view where) {
   // The terminal comes back first, so that the report stays readable.
-  std::cout.flush();
-  std::fflush(stdout);
+  FlushStandardOutput();
   RunEndRoutines();
-  std::fprintf(stderr, "Runtime error %03d at %.*s.\r\n", code, int(where.size()), where.data());
-  std::fflush(stderr);
-  EndProcess(code);
+  FlushStandardOutput();
+  Report(code, where);
+  Exit(code);
 }

@@ -10,6 +10,7 @@ enum DosError : int {
   kFileNotFound = 2,
   kPathNotFound = 3,
   kAccessDenied = 5,
+  kNotEnoughMemory = 8,
   kNoMoreFiles = 18,
   kReadFault = 100,
   kWriteFault = 101,
@@ -28,6 +29,10 @@ enum DosError : int {
 // Registers a routine that EndProcess runs before exiting (the renderer's
 // terminal restore). Routines run once, last registered first.
 void AtProcessEnd(void (*routine)());
+
+// Makes a write to a pipe whose reader went away fail, to be reported as a
+// write failure, instead of killing the process without a word (SIGPIPE).
+void LetBrokenPipesFail();
 
 // For in-process tests: while on, EndProcess throws ProcessEnded (after the
 // end-of-process routines) instead of exiting.

@@ -48,7 +48,20 @@ int RawReset(RawFile& file, ShortStr<> name) {
       return kInvalidAccessCode;
   }
   int fd;
-  if (int error = OpenExistingFile(name, flags, fd); error != 0) return error;
+  switch (DeviceOf(name)) {
+    case Device::kNull:
+      fd = open("/dev/null", flags | O_CLOEXEC);
+      break;
+    case Device::kConsole:
+      fd = OpenConsoleForReading();
+      break;
+    case Device::kPrinter:
+      return kAccessDenied;  // a printer is only written, through a text file
+    case Device::kNone:
+      if (int error = OpenExistingFile(name, flags, fd); error != 0) return error;
+      break;
+  }
+  if (fd < 0) return kAccessDenied;
   file.state = std::make_unique<RawFile::State>();
   file.state->fd = fd;
   return 0;

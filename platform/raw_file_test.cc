@@ -82,6 +82,32 @@ TEST_F(RawFileTest, OpenFailuresAreReturned) {
   EXPECT_FALSE(file.state);
 }
 
+TEST_F(RawFileTest, DevicesOpenAsTheyDoForText) {
+  // A host file named like a device is not what the device name opens; a
+  // path to it is.
+  tree_.File("nul", "a file");
+  SetCurrentDirectory('D', tree_.root());
+  SetFileMode(64);
+  {
+    RawFile file;
+    ASSERT_EQ(RawReset(file, "D:\\nul"), 0);
+    char buffer[8];
+    EXPECT_EQ(RawBlockRead(file, buffer, 8), 6);
+    RawClose(file);
+  }
+  for (const char* name : {"NUL", "nul:", "Nul"}) {
+    RawFile file;
+    ASSERT_EQ(RawReset(file, name), 0) << name;
+    char buffer[8];
+    EXPECT_EQ(RawBlockRead(file, buffer, 8), 0) << name;
+    RawClose(file);
+  }
+  for (const char* name : {"PRN", "lpt1", "LPT3:"}) {
+    RawFile file;
+    EXPECT_EQ(RawReset(file, name), kAccessDenied) << name;
+  }
+}
+
 TEST_F(RawFileTest, UseOfAClosedFileIsRuntimeError103) {
   ThrowOnProcessEnd(true);
   RawFile file;

@@ -31,20 +31,6 @@ enum class Target {
   kSpooler,  // PRN, LPT1..LPT3: the pipe to `lp -s`
 };
 
-enum class Device { kNone, kNull, kConsole, kPrinter };
-
-// NUL, CON, PRN and LPT1..LPT3 in any case, with or without a trailing colon.
-Device DeviceOf(ShortStr<> name) {
-  ShortStr<> upper = UpperCase(name);
-  if (!upper.empty() && upper.back() == ':') upper.Truncate(upper.size() - 1);
-  if (upper == "NUL") return Device::kNull;
-  if (upper == "CON") return Device::kConsole;
-  if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3") {
-    return Device::kPrinter;
-  }
-  return Device::kNone;
-}
-
 }  // namespace
 
 struct TextFile::State {
@@ -235,17 +221,9 @@ int OpenForReading(TextFile::State& state, ShortStr<> name) {
       state.target = Target::kNull;
       state.atEnd = true;
       return 0;
-    case Device::kConsole: {
-      // The terminal, as the keyboard of the machine; without one, standard
-      // input stands in for it.
-      int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        fd = STDIN_FILENO;
-        state.ownsFd = false;
-      }
-      state.fd = fd;
-      return 0;
-    }
+    case Device::kConsole:
+      state.fd = OpenConsoleForReading();
+      return state.fd >= 0 ? 0 : kAccessDenied;
     case Device::kPrinter:
       return kAccessDenied;  // a printer cannot be read
     case Device::kNone:
@@ -260,11 +238,7 @@ int Open(TextFile& file, ShortStr<> name, bool writing) {
   std::unique_ptr<TextFile::State> state(new TextFile::State);
   state->writing = writing;
   state->name = name;
-  if (writing) {
-    // A reader that went away is a write failure to report, not a signal
-    // that ends the process without a word.
-    signal(SIGPIPE, SIG_IGN);
-  }
+  if (writing) LetBrokenPipesFail();
   int error = writing ? OpenForWriting(*state, name) : OpenForReading(*state, name);
   if (error != 0) return error;
   file.state = std::move(state);
@@ -332,6 +306,13 @@ void TextWriteLine(TextFile& file, std::string_view text) {
   if (file.state->target == Target::kConsole && !FlushBuffer(*file.state)) {
     Fail(kWriteFault, "TextWriteLine", *file.state);
   }
+}
+
+bool NamesOneFile(ShortStr<> a, ShortStr<> b) {
+  dev_t deviceA, deviceB;
+  ino_t inodeA, inodeB;
+  return HostFileIdentity(a, deviceA, inodeA) && HostFileIdentity(b, deviceB, inodeB) &&
+         deviceA == deviceB && inodeA == inodeB;
 }
 
 ShortStr<> TextReadPiece(TextFile& file) {

@@ -48,6 +48,10 @@ bool TextEoln(TextFile& file);
 bool TextEof(TextFile& file);
 void TextReadLineEnd(TextFile& file);
 
+// Whether both names name one existing host file (through any path, alias
+// or link); a device name never does.
+bool NamesOneFile(ShortStr<> a, ShortStr<> b);
+
 // Flushes and closes. For a spooler, an unsuccessful exit of `lp` is a
 // write failure (101).
 void TextClose(TextFile& file);

@@ -86,13 +86,20 @@ void WritePrologue(TextFile& output) {
 void WriteTrailer(TextFile& output) { TextWriteLine(output, "% done"); }
 
 void PrintAllFiles() {
+  const int count = ArgCount();
+  // Creating the output must not destroy a message that is still to be
+  // printed (nor leave pscribe reading its own growing document).
+  for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
+    if (NamesOneFile(PrinterSettings.OutputName, SlashesToBackslashes(ArgText(i)))) {
+      PrinterUsageError("could not write to " + PrinterSettings.OutputName);
+    }
+  }
   TextFile output;
   if (TextRewrite(output, PrinterSettings.OutputName) != 0) {
     PrinterUsageError("could not write to " + PrinterSettings.OutputName);
   }
   WritePrologue(output);
-  const int16_t count = ArgCount();
-  for (int16_t i = PrinterSettings.FirstFile; i <= count; ++i) {
+  for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
     PrintMessage(output, SlashesToBackslashes(ArgText(i)));
   }
   WriteTrailer(output);

@@ -52,11 +52,11 @@ void ParsePrinterCommandLine() {
   PrinterSettings.Language = kDefaultLanguage;
   PrinterSettings.MaxLines = 0;
 
-  const int16_t count = ArgCount();
+  const int count = ArgCount();
   if (count == 0) ShowPrinterUsage();
 
   bool fileFound = false;
-  for (int16_t i = 1; i <= count && !fileFound; ++i) {
+  for (int i = 1; i <= count && !fileFound; ++i) {
     ShortStr<> word = ArgText(i);
     ShortStr<> next = i < count ? ArgText(i + 1) : ShortStr<>();
     if (word == "-?") {

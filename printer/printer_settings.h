@@ -8,7 +8,7 @@
 #include "strutil/short_str.h"
 
 struct PrinterSettingsRecord {
-  int16_t FirstFile;     // argument position of the first message file
+  int FirstFile;          // argument position of the first message file
   ShortStr<> OutputName;  // file or device the document goes to
   ShortStr<> Language;    // printer language; only "ps" is known
   int32_t MaxLines;       // pieces printed per message; 0 no limit

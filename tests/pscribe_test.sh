@@ -273,13 +273,41 @@ file_error 'could not write to nodir/out.ps' "output in a missing directory"
 run -o msgs msgs/one.txt
 file_error 'could not write to msgs' "output onto a directory"
 
+# An output that is one of the messages (by any name) is refused before it
+# is created, so the message survives and pscribe never reads its own output.
+cp msgs/one.txt victim.txt
+for output in victim.txt VICTIM.TXT ./victim.txt; do
+  run -o "$output" msgs/empty.txt victim.txt
+  file_error "could not write to $output" "output $output is a message"
+  cmp -s victim.txt msgs/one.txt || fail "output $output destroyed the message"
+done
+ln -s victim.txt link.txt
+run -o link.txt victim.txt
+file_error 'could not write to link.txt' "output through a link to a message"
+cmp -s victim.txt msgs/one.txt || fail "output through a link destroyed the message"
+
 # An untested write failure ends with the runtime error report.
 if [[ -w /dev/full ]]; then
   run -o /dev/full msgs/one.txt
   expect_status 101 "output to /dev/full"
   grep -q '^Runtime error 101 at .*\.' out.stderr || fail "/dev/full: no runtime error line: $(cat out.stderr)"
   [[ ! -s out.stdout ]] || fail "/dev/full: wrote to standard output"
+  # So is a usage text that standard output cannot take.
+  "$pscribe" -x >/dev/full 2>out.stderr
+  status=$?
+  expect_status 101 "usage text to /dev/full"
+  grep -q '^Runtime error 101 at .*\.' out.stderr || fail "usage to /dev/full: no runtime error line"
 fi
+# A reader that went away is a write failure too, not a silent death by SIGPIPE.
+# (The reader of the fifo opens and closes it before pscribe writes.)
+mkfifo gone.fifo
+{ exec 5<gone.fifo; } &
+exec 4>gone.fifo
+wait $!
+"$pscribe" -x >&4 2>/dev/null
+status=$?
+exec 4>&-
+expect_status 101 "usage text to a closed pipe"
 
 # --- Devices.
 { cat prologue.expected; one_stretch one.txt; done_line; } >doc.expected
