@@ -15,6 +15,7 @@
 #include "platform/dos_path.h"
 #include "platform/host_open.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 #include "strutil/string_routines.h"
 
 extern char** environ;
@@ -61,7 +62,11 @@ std::vector<TextFile*>& OpenFiles() {
 bool endRoutineRegistered = false;
 
 void CloseQuietly(TextFile::State& state);
+void WriteHeldConsoleText();
 
+// Runs after the terminal has been given back: this routine is registered
+// at the first open, and the terminal's restore at the first screen
+// operation, which comes after the opening of any console file.
 void CloseOpenFilesAtEnd() {
   endRoutineRegistered = false;
   std::vector<TextFile*> files;
@@ -70,6 +75,7 @@ void CloseOpenFilesAtEnd() {
     CloseQuietly(*file->state);
     file->state.reset();
   }
+  WriteHeldConsoleText();
 }
 
 void Register(TextFile& file) {
@@ -106,8 +112,30 @@ bool WriteAll(int fd, const char* data, int count) {
   return true;
 }
 
+// Console text written while the screen is shown on the terminal would land
+// on the terminal's alternate screen and vanish with it; it is held here
+// until the process ends.
+std::string& HeldConsoleText() {
+  static auto* text = new std::string;
+  return *text;
+}
+
+void WriteHeldConsoleText() {
+  std::string& held = HeldConsoleText();
+  if (!held.empty() && !WriteAll(STDOUT_FILENO, held.data(), int(held.size()))) {
+    held.clear();
+    RuntimeError(kWriteFault, "console output");
+  }
+  held.clear();
+}
+
 bool FlushBuffer(TextFile::State& state) {
   if (state.target == Target::kNull || state.used == 0) {
+    state.used = 0;
+    return true;
+  }
+  if (state.target == Target::kConsole && ScreenInUse() && isatty(state.fd)) {
+    HeldConsoleText().append(state.buffer, state.used);
     state.used = 0;
     return true;
   }

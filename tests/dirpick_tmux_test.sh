@@ -236,4 +236,13 @@ if start_dialog break -o "c:\\out.txt"; then
   result_is ''
 fi
 
+# -o con: the chosen path goes to standard output, here the terminal, and
+# stays there once the terminal has been given back.
+if start_dialog con -o con; then
+  keys Enter
+  wait_until test -e "$state.exit" || fail "con: dirpick did not end"
+  [ "$(cat "$state.exit")" = 0 ] || fail "con: exit code $(cat "$state.exit"), not 0"
+  wait_until pane_shows 'prompt> c:\work\notes.txt' || fail "con: the chosen path is not shown: $(pane)"
+fi
+
 exit $status
