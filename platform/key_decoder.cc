@@ -74,6 +74,16 @@ uint8_t LetterScanCode(uint8_t final_byte) {
   }
 }
 
+// The character that the keypad sends as "SS3 byte" in application mode
+// (Enter, the digits, the operators), 0 when none; a terminal left in that
+// mode must not turn keypad Enter into Alt-O.
+uint8_t KeypadCharacter(uint8_t final_byte) {
+  if (final_byte == 'M') return '\r';
+  if (final_byte == 'X') return '=';
+  if (final_byte >= 'j' && final_byte <= 'y') return "*+,-./0123456789"[final_byte - 'j'];
+  return 0;
+}
+
 }  // namespace
 
 uint8_t KeyDecoder::TakeKey() {
@@ -147,6 +157,9 @@ void KeyDecoder::Feed(uint8_t byte) {
     case State::kSs3:
       if (LetterScanCode(byte)) {
         Extended(LetterScanCode(byte));
+        state_ = State::kIdle;
+      } else if (uint8_t character = KeypadCharacter(byte)) {
+        keys_.push_back(character);
         state_ = State::kIdle;
       } else {
         Extended(AltScanCode('O'));  // Esc O on its own is Alt-O

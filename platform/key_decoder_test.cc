@@ -41,6 +41,11 @@ TEST(KeyDecoderTest, TerminalSequencesBecomeDosScanCodes) {
   }
 }
 
+TEST(KeyDecoderTest, KeypadInApplicationModeGivesItsCharacters) {
+  EXPECT_EQ(Decode("\x1bOM"), "\r");
+  EXPECT_EQ(Decode("\x1bOp\x1bOy\x1bOj\x1bOk\x1bOm\x1bOn\x1bOo\x1bOl\x1bOX"), "09*+-./,=");
+}
+
 TEST(KeyDecoderTest, CharactersAndControlBytesAreThemselves) {
   EXPECT_EQ(Decode("aZ<>?jk \r\t\x01\x05\x7f"), "aZ<>?jk \r\t\x01\x05\x7f");
   EXPECT_EQ(Decode(std::string(1, '\0')), std::string(1, '\0'));
@@ -62,7 +67,7 @@ TEST(KeyDecoderTest, EscapeAloneIsTheEscapeKeyOnlyAfterTheWait) {
   EXPECT_EQ(Decode("\x1b\x1b[A"), "\x1b" + Ext(72));
   // Esc O and Esc [ cut short by the wait: Alt-O, and Esc then [.
   EXPECT_EQ(Decode("\x1bO", true), Ext(24));
-  EXPECT_EQ(Decode("\x1bOx"), Ext(24) + "x");
+  EXPECT_EQ(Decode("\x1bO<"), Ext(24) + "<");
   EXPECT_EQ(Decode("\x1b[", true), "\x1b[");
 }
 

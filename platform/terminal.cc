@@ -22,7 +22,7 @@ namespace {
 constexpr uint8_t kCtrlC = 3;
 constexpr int kBreakExitCode = 255;
 // How long an Esc waits for the rest of a key's sequence.
-constexpr int kEscapeWaitMs = 50;
+constexpr int kEscapeWaitMs = 100;
 
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
