@@ -74,6 +74,15 @@ void Choose(DialogState& d) {
   d.Done = true;
 }
 
+// Scans CurrentDir and shows its lists from their first rows.
+void ShowCurrentDirectory(DialogState& d) {
+  ScanDirectory();
+  d.FileCursor = FileList;
+  d.PathCursor = PathList;
+  DrawFileList(d.FileCursor);
+  DrawDirList(d.PathCursor);
+}
+
 void EnterDirectory(DialogState& d) {
   PickerSettingsRecord& s = PickerSettings;
   if (d.PathCursor == nullptr) return;
@@ -82,11 +91,7 @@ void EnterDirectory(DialogState& d) {
   } else {
     s.CurrentDir = WithBackslash(s.CurrentDir) + d.PathCursor->Name;
   }
-  ScanDirectory();
-  d.FileCursor = FileList;
-  d.PathCursor = PathList;
-  DrawFileList(d.FileCursor);
-  DrawDirList(d.PathCursor);
+  ShowCurrentDirectory(d);
   DrawPathLine(s.CurrentDir);
 }
 
@@ -97,11 +102,7 @@ void ChangeDrive(DialogState& d) {
   if (d.DriveCursor == nullptr) return;
   uint8_t drive = uint8_t(UpperCase(d.DriveCursor->Name)[0] - 64);
   s.CurrentDir = LowerCase(GetDir(drive));
-  ScanDirectory();
-  d.FileCursor = FileList;
-  d.PathCursor = PathList;
-  DrawFileList(d.FileCursor);
-  DrawDirList(d.PathCursor);
+  ShowCurrentDirectory(d);
   DrawDriveList(d.DriveCursor);
   DrawPathLine(s.CurrentDir);
 }
@@ -203,12 +204,8 @@ void RunDialog() {
   RedrawControls(d);
   RecycleList(FileList);
   RecycleList(PathList);
-  ScanDirectory();
-  d.FileCursor = FileList;
-  d.PathCursor = PathList;
+  ShowCurrentDirectory(d);
   d.DriveCursor = DriveList;
-  DrawFileList(d.FileCursor);
-  DrawDirList(d.PathCursor);
   DrawDriveList(d.DriveCursor);
   DrawPathLine(s.CurrentDir);
   while (!d.Done) {
