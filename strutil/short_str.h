@@ -30,7 +30,12 @@ class ShortStr {
 
   int size() const { return length_; }
   bool empty() const { return length_ == 0; }
-  std::string_view view() const { return std::string_view(chars_, length_); }
+  std::string_view view() const {
+    // Told to the compiler, which cannot see it, so that copies between
+    // capacities raise no false out-of-bounds warning.
+    if (length_ > Capacity) __builtin_unreachable();
+    return std::string_view(chars_, length_);
+  }
   std::string str() const { return std::string(view()); }
   operator std::string_view() const { return view(); }  // NOLINT
 
