@@ -10,6 +10,9 @@ command -v ninja >/dev/null || needed+=(ninja-build)
 [[ -e /usr/include/gtest/gtest.h ]] || needed+=(libgtest-dev)
 command -v gs >/dev/null || needed+=(ghostscript)
 command -v tmux >/dev/null || needed+=(tmux)
+[[ -x /usr/sbin/cupsd ]] || needed+=(cups)
+command -v lp >/dev/null || needed+=(cups-client)
+command -v lpr >/dev/null || needed+=(cups-bsd)
 if ((${#needed[@]})); then
   if [[ $(id -u) == 0 ]]; then
     apt-get update

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# pscribe printing through the real CUPS spooler. The test runs a cupsd of its
+# own, configured, spooling, logging and listening on a socket inside a
+# temporary directory, so the machine's own CUPS setup is never read or
+# changed. Its queues use a backend of the test's own that writes each job to
+# a file. Where cupsd cannot run here it exits 77, which CTest reports as
+# skipped.
+# Usage: pscribe_cups_test.sh PSCRIBE EXAMPLES_DIR
+set -u
+pscribe=$(realpath "$1")
+examples=$(realpath "$2")
+export PATH="$PATH:/usr/sbin:/sbin"
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+[[ $(id -u) == 0 ]] || skip "a private cupsd needs root"
+for tool in cupsd lpadmin lpstat lp; do
+  command -v "$tool" >/dev/null || skip "$tool not found (apt-get install cups cups-client cups-bsd)"
+done
+
+cups=$(mktemp -d)
+cupsd_pid=
+stop_cupsd() {
+  [[ -n $cupsd_pid ]] || return 0
+  kill "$cupsd_pid" 2>/dev/null
+  wait "$cupsd_pid" 2>/dev/null
+  cupsd_pid=
+}
+trap 'stop_cupsd; rm -rf "$cups"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+give_up() {
+  echo "FAIL: $*" >&2
+  grep -v 'Filter .* not found' "$cups/log/error_log" >&2 2>/dev/null
+  exit 1
+}
+
+# --- The private scheduler. cupsd runs a backend as root only when it is
+# owned by root and neither group- nor world-writable, and its directory too;
+# mode 0700 makes it run as root, so it may write into this test's directory.
+mkdir -p "$cups"/{etc,spool/tmp,state,cache,log,bin/backend,bin/daemon,jobs/testq,jobs/otherq}
+ln -s /usr/lib/cups/daemon/cups-exec "$cups/bin/daemon/cups-exec"
+ln -s /usr/lib/cups/filter "$cups/bin/filter"
+cat >"$cups/bin/backend/jobfile" <<'BACKEND'
+#!/bin/sh
+# jobfile:DIR writes job N to DIR/job-N. Without arguments it lists no device.
+[ $# -eq 0 ] && exit 0
+dir=${DEVICE_URI#jobfile:}
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$dir/job-$1"
+BACKEND
+chmod 0700 "$cups/bin/backend/jobfile"
+cat >"$cups/etc/cups-files.conf" <<CONF
+ServerRoot $cups/etc
+ServerBin $cups/bin
+RequestRoot $cups/spool
+TempDir $cups/spool/tmp
+StateDir $cups/state
+CacheDir $cups/cache
+AccessLog $cups/log/access_log
+ErrorLog $cups/log/error_log
+PageLog $cups/log/page_log
+SystemGroup root
+CONF
+cat >"$cups/etc/cupsd.conf" <<CONF
+Listen $cups/cups.sock
+LogLevel warn
+Browsing No
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+CONF
+
+# The clients talk to that socket only, with no user or system lpoptions.
+export CUPS_SERVER="$cups/cups.sock" CUPS_SERVERROOT="$cups/etc" HOME="$cups"
+unset LPDEST PRINTER
+
+cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$cups/log/cupsd.out" 2>&1 &
+cupsd_pid=$!
+for ((i = 0; i < 100; i++)); do
+  lpstat -r >/dev/null 2>&1 && break
+  kill -0 "$cupsd_pid" 2>/dev/null || give_up "cupsd ended at start: $(cat "$cups/log/cupsd.out")"
+  sleep 0.1
+done
+lpstat -r >/dev/null 2>&1 || give_up "cupsd does not answer on $CUPS_SERVER"
+for queue in testq otherq; do
+  lpadmin -p "$queue" -E -v "jobfile:$cups/jobs/$queue" || give_up "lpadmin could not add $queue"
+done
+lpadmin -d testq || give_up "lpadmin could not make testq the default"
+
+# Waits until the scheduler has no job left to do.
+wait_for_jobs() {
+  for ((i = 0; i < 200; i++)); do
+    [[ -z $(lpstat -o 2>/dev/null) ]] && return 0
+    sleep 0.05
+  done
+  fail "jobs still not done: $(lpstat -o)"
+}
+
+jobs_in() { ls "$cups/jobs/$1"; }
+
+cd "$(dirname "$examples")" || exit 1
+messages=("$(basename "$examples")"/*)
+"$pscribe" -o "$cups/document.ps" "${messages[@]}" || give_up "pscribe -o file failed"
+
+# --- Printing: without -o the document goes to lpt1, that is lp -s; each
+# case names the queue it must reach, the other one stays as it was.
+while read -r queue other setting; do
+  before=$(jobs_in "$queue")
+  other_before=$(jobs_in "$other")
+  assignments=()
+  [[ $setting == - ]] || assignments=("$setting")
+  env "${assignments[@]}" "$pscribe" "${messages[@]}" >"$cups/out" 2>"$cups/err"
+  status=$?
+  [[ $status == 0 && ! -s $cups/out && ! -s $cups/err ]] ||
+    fail "$setting: exit code $status, output $(cat "$cups/out" "$cups/err")"
+  wait_for_jobs
+  new=$(comm -13 <(printf '%s\n' "$before") <(jobs_in "$queue"))
+  if [[ $(printf '%s\n' "$new" | grep -c .) != 1 ]]; then
+    fail "$setting: expected one new job in $queue, found: '$new'"
+  else
+    cmp -s "$cups/jobs/$queue/$new" "$cups/document.ps" ||
+      fail "$setting: the job in $queue differs from the document written with -o"
+  fi
+  [[ $(jobs_in "$other") == "$other_before" ]] || fail "$setting: a job reached $other too"
+done <<'CASES'
+testq otherq -
+otherq testq LPDEST=otherq
+otherq testq PRINTER=otherq
+CASES
+
+# --- Failures: lp says why on standard error, then closing the output is
+# runtime error 101; nothing is printed and nothing claims success.
+# expect_spooler_failure WHAT [VARIABLE=VALUE ...]
+expect_spooler_failure() {
+  local what=$1
+  shift
+  local jobs_before
+  jobs_before=$(ls -R "$cups/jobs")
+  env "$@" "$pscribe" "${messages[@]}" >"$cups/out" 2>"$cups/err"
+  status=$?
+  [[ $status == 101 ]] || fail "$what: exit code $status, expected 101"
+  [[ ! -s $cups/out ]] || fail "$what: wrote to standard output: $(cat "$cups/out")"
+  [[ $(head -n 1 "$cups/err") == "lp: "* ]] || fail "$what: stderr does not start with lp's message: $(cat "$cups/err")"
+  [[ $(tail -n 1 "$cups/err" | tr -d '\r') == "Runtime error 101 at "*. ]] ||
+    fail "$what: stderr does not end with the runtime error: $(cat "$cups/err")"
+  [[ $(ls -R "$cups/jobs") == "$jobs_before" ]] || fail "$what: a job arrived"
+}
+
+expect_spooler_failure "a queue that does not exist" LPDEST=nosuch
+lpadmin -x testq || give_up "lpadmin could not remove testq"
+expect_spooler_failure "no default destination"
+stop_cupsd
+expect_spooler_failure "cupsd stopped" LPDEST=otherq
+
+if ((failures)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "all CUPS checks passed"
