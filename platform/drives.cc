@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -49,10 +50,15 @@ bool IsAtOrBelow(const std::string& path, const std::string& root) {
          (path.size() == root.size() || path[root.size()] == '/');
 }
 
+// Only a directory can be a drive; any other entry is skipped.
 void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
               const std::string& label) {
   letter = ToUpper(letter);
-  if (letter < 'A' || letter > 'Z' || hostDir.empty()) return;
+  struct stat info;
+  if (letter < 'A' || letter > 'Z' || hostDir.empty() || stat(hostDir.c_str(), &info) != 0 ||
+      !S_ISDIR(info.st_mode)) {
+    return;
+  }
   Drive& drive = map.drives[letter - 'A' + 1];
   drive.root = CanonicalDir(hostDir);
   drive.label.clear();

@@ -3,7 +3,8 @@
 // The map comes from the environment variable DOSDRIVES when it is set, e.g.
 // "C=/,D=/srv/data:ARCHIVE": comma-separated entries of a letter, "=", a host
 // directory and optionally ":" and a volume label (after the last colon).
-// Entries that do not read so are skipped; without any valid entry, or when
+// Entries that do not read so, or that name no directory (a missing path, a
+// file), are skipped; without any valid entry, or when
 // the variable is not set, C: is the host root "/". The current drive is the
 // mapped drive whose directory holds the working directory (longest match);
 // its current directory is the working directory below that root. Every
@@ -45,7 +46,8 @@ std::string CurrentHostDir(uint8_t drive);
 
 // For tests: replace the map. ClearDriveMap leaves no drive mapped and the
 // current directory unknown (the current drive is then the lowest mapped
-// one, at its root, or C: while none is mapped); MapDrive adds one drive;
+// one, at its root, or C: while none is mapped); MapDrive adds one drive (a
+// directory only, as in the map);
 // SetCurrentDirectory makes the drive current with the given host directory
 // (absolute, or relative to the drive's root) as its current directory.
 // ResetDriveMap goes back to the environment's map.

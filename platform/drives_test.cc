@@ -35,8 +35,10 @@ class EnvironmentMap {
 TEST(DrivesTest, MapComesFromDosDrives) {
   TempTree tree;
   tree.Dir("sub/deeper");
+  tree.File("file.txt");
   std::string mapText = "D=" + tree.root() + ":archive disk," + "E=" + tree.At("sub/") +
-                     ",bad,1=/x,F=,g=" + tree.At("sub");
+                        ",bad,1=/x,F=,g=" + tree.At("sub") + ",H=" + tree.At("missing") +
+                        ",I=" + tree.At("file.txt") + ":LABEL,D=" + tree.At("missing");
   EnvironmentMap env(mapText.c_str(), tree.At("sub/deeper"));
   EXPECT_EQ(DriveRoot(4), tree.root());
   EXPECT_EQ(DriveLabel(4), "ARCHIVE DIS");
@@ -44,6 +46,11 @@ TEST(DrivesTest, MapComesFromDosDrives) {
   EXPECT_EQ(DriveLabel(5), "");
   EXPECT_EQ(DriveRoot(6), "");
   EXPECT_EQ(DriveRoot(7), tree.At("sub"));
+  // Only directories are drives: a missing path or a file maps nothing (and
+  // the last entry, D= a missing path, left D: as above).
+  EXPECT_EQ(DriveRoot(8), "");
+  EXPECT_EQ(DriveRoot(9), "");
+  EXPECT_EQ(DriveLabel(9), "");
   EXPECT_EQ(DriveRoot(3), "");  // C: is not the default once DOSDRIVES maps a drive
   // E: and G: hold the working directory equally deep; the first one wins.
   EXPECT_EQ(CurrentDrive(), 5);
