@@ -1,0 +1,131 @@
+// hostpath: the host path that each DOS path names under the drive map, so
+// that a script can use what dirpick wrote or what pscribe was given. A host
+// tool: its arguments are not split into DOS words, messages go to standard
+// error and lines end in LF.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/drives.h"
+#include "platform/host_open.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr char kUsage[] = "usage: hostpath [--help] [--version] [--] [dos-path ...]\n";
+constexpr char kHelp[] =
+    "Prints the host path that each DOS path names under the drive map of the\n"
+    "environment variable DOSDRIVES (default C=/), one per line. Drive letters,\n"
+    "the current directory, \"..\", 8.3 names in any case and ~N aliases resolve\n"
+    "as pscribe and dirpick resolve them. Without a dos-path the DOS paths are\n"
+    "read from standard input, one per line (CR LF or LF); an empty line gives\n"
+    "an empty line.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "  --         every later argument is a DOS path\n"
+    "\n"
+    "Exit codes: 0 every path was found, 1 some path names nothing (a line on\n"
+    "standard error says why), 2 a usage error.\n";
+
+void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// A DOS path as shown in a message: a control byte would act on the
+// terminal, so it shows as '?'.
+std::string Shown(std::string_view dosPath) {
+  std::string shown(dosPath);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
+}
+
+bool Fail(std::string_view dosPath, const std::string& why) {
+  std::fprintf(stderr, "hostpath: %s: %s\n", Shown(dosPath).c_str(), why.c_str());
+  return false;
+}
+
+// Writes the host path of dosPath and a line end; false, with the reason on
+// standard error, when it names no host file or directory.
+bool PrintHostPath(std::string_view dosPath) {
+  if (dosPath.empty()) {
+    Write("\n");
+    return true;
+  }
+  // A longer path would be cut to one that may name another file.
+  if (dosPath.size() > size_t(ShortStr<>::kCapacity)) {
+    return Fail(dosPath, "longer than 255 characters");
+  }
+  ShortStr<> path(dosPath);
+  if (DeviceOf(path) != Device::kNone) return Fail(dosPath, "a DOS device, not a file");
+  std::string hostPath;
+  switch (HostPathOf(path, PathUse::kExisting, hostPath)) {
+    case 0:
+      break;
+    case kFileNotFound:
+      return Fail(dosPath, "file not found");
+    default:
+      if (uint8_t drive = DriveOfPath(path); DriveRoot(drive).empty()) {
+        return Fail(dosPath, std::string("drive ") + char('A' + drive - 1) + ": is not mapped");
+      }
+      return Fail(dosPath, "path not found");
+  }
+  // Its own line could not tell where it ends.
+  if (hostPath.find('\n') != std::string::npos) {
+    return Fail(dosPath, "its host path holds a line break");
+  }
+  Write(hostPath);
+  Write("\n");
+  return true;
+}
+
+[[noreturn]] void UsageError(const std::string& message) {
+  std::fprintf(stderr, "hostpath: %s\n%s", message.c_str(), kUsage);
+  EndProcess(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LetBrokenPipesFail();
+  std::vector<std::string_view> paths;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+      paths.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--help") {
+      Write(kUsage);
+      Write(kHelp);
+      EndProcess(0);
+    } else if (arg == "--version") {
+      Write("hostpath (dostools) " HOSTPATH_VERSION "\n");
+      EndProcess(0);
+    } else {
+      UsageError("unknown option: " + Shown(arg));
+    }
+  }
+
+  bool allFound = true;
+  if (!paths.empty()) {
+    for (std::string_view path : paths) allFound = PrintHostPath(path) && allFound;
+  } else {
+    char* line = nullptr;
+    size_t capacity = 0;
+    for (ssize_t length; (length = getline(&line, &capacity, stdin)) >= 0;) {
+      std::string_view path(line, length);
+      if (!path.empty() && path.back() == '\n') path.remove_suffix(1);
+      if (!path.empty() && path.back() == '\r') path.remove_suffix(1);
+      allFound = PrintHostPath(path) && allFound;
+    }
+    std::free(line);
+    if (std::ferror(stdin)) RuntimeError(kReadFault, "standard input");
+  }
+  EndProcess(allFound ? 0 : 1);
+}
