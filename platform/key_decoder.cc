@@ -9,6 +9,7 @@ namespace {
 constexpr uint8_t kEsc = 27;
 
 // DOS scan codes.
+constexpr uint8_t kScanCtrlAt = 3;
 constexpr uint8_t kScanShiftTab = 15;
 constexpr uint8_t kScanF1 = 59;  // F2-F10 follow: 60-68
 constexpr uint8_t kScanHome = 71;
@@ -109,10 +110,21 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
   }
 }
 
+void KeyDecoder::FinishSs3(uint8_t final_byte) {
+  if (params_.size() > kMaxParams) return;
+  if (uint8_t scan = LetterScanCode(final_byte)) {
+    Extended(scan);
+  } else if (uint8_t character = KeypadCharacter(final_byte)) {
+    keys_.push_back(character);
+  }
+}
+
 void KeyDecoder::Idle(uint8_t byte) {
   state_ = State::kIdle;
   if (byte == kEsc) {
     state_ = State::kEscape;
+  } else if (byte == 0) {
+    Extended(kScanCtrlAt);  // a terminal's Ctrl-@ (Ctrl-Space)
   } else if (byte < 0x80) {
     keys_.push_back(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
@@ -133,6 +145,7 @@ void KeyDecoder::Feed(uint8_t byte) {
         params_.clear();
         state_ = State::kCsi;
       } else if (byte == 'O') {
+        params_.clear();
         state_ = State::kSs3;
       } else if (uint8_t scan = AltScanCode(byte)) {
         Extended(scan);
@@ -155,14 +168,14 @@ void KeyDecoder::Feed(uint8_t byte) {
       }
       return;
     case State::kSs3:
-      if (LetterScanCode(byte)) {
-        Extended(LetterScanCode(byte));
-        state_ = State::kIdle;
-      } else if (uint8_t character = KeypadCharacter(byte)) {
-        keys_.push_back(character);
+      // Parameters as in "Esc O 2 P" (Shift-F1 on some terminals).
+      if (byte >= 0x20 && byte <= 0x3F) {
+        if (params_.size() <= kMaxParams) params_ += char(byte);
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        FinishSs3(byte);
         state_ = State::kIdle;
       } else {
-        Extended(AltScanCode('O'));  // Esc O on its own is Alt-O
+        if (params_.empty()) Extended(AltScanCode('O'));  // Esc O cut short
         Idle(byte);
       }
       return;
@@ -191,7 +204,7 @@ void KeyDecoder::Timeout() {
       keys_.push_back(kEsc);
       break;
     case State::kSs3:
-      Extended(AltScanCode('O'));
+      if (params_.empty()) Extended(AltScanCode('O'));
       break;
     case State::kCsi:
       if (params_.empty()) {  // Esc and [ typed quickly

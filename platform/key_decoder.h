@@ -3,10 +3,13 @@
 //
 // Understood: the xterm and VT sequences for the arrows, Home, End, Insert,
 // Del, PgUp, PgDn, F1-F12 and Shift-Tab (modifier parameters are ignored);
-// Esc followed by a letter or digit as that Alt key; UTF-8 characters that
-// code page 437 has, as their byte. Unknown sequences give no key. An Esc
-// that nothing follows within a short wait is the Escape key (27): the
-// reader calls Timeout() when no byte came while Pending().
+// the keypad's characters in application mode; Esc followed by a letter or
+// digit as that Alt key; a NUL byte as Ctrl-@ (0, 3); UTF-8 characters that
+// code page 437 has, as their byte. A sequence not understood gives no key
+// at all: none of its bytes counts as a key of its own. An Esc that nothing
+// follows within a short wait is the Escape key (27): the reader calls
+// Timeout() when no byte came while Pending(), and also at the end of the
+// input, so that a waiting Esc is not lost.
 #ifndef PLATFORM_KEY_DECODER_H_
 #define PLATFORM_KEY_DECODER_H_
 
@@ -32,10 +35,11 @@ class KeyDecoder {
 
   void Extended(uint8_t scan_code);
   void FinishCsi(uint8_t final_byte);
+  void FinishSs3(uint8_t final_byte);
   void Idle(uint8_t byte);
 
   State state_ = State::kIdle;
-  std::string params_;     // CSI parameter bytes so far
+  std::string params_;     // CSI or SS3 parameter bytes so far
   char32_t code_point_ = 0;  // UTF-8 character so far
   int continuations_ = 0;  // UTF-8 continuation bytes still to come
   std::deque<uint8_t> keys_;

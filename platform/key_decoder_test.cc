@@ -48,7 +48,11 @@ TEST(KeyDecoderTest, KeypadInApplicationModeGivesItsCharacters) {
 
 TEST(KeyDecoderTest, CharactersAndControlBytesAreThemselves) {
   EXPECT_EQ(Decode("aZ<>?jk \r\t\x01\x05\x7f"), "aZ<>?jk \r\t\x01\x05\x7f");
-  EXPECT_EQ(Decode(std::string(1, '\0')), std::string(1, '\0'));
+}
+
+TEST(KeyDecoderTest, NulIsCtrlAtNotTheStartOfAnExtendedKey) {
+  // The byte after it stays a key of its own, whatever it is.
+  EXPECT_EQ(Decode(std::string("\0\x18\0.", 4)), Ext(3) + "\x18" + Ext(3) + ".");
 }
 
 TEST(KeyDecoderTest, EscapeAloneIsTheEscapeKeyOnlyAfterTheWait) {
@@ -67,7 +71,7 @@ TEST(KeyDecoderTest, EscapeAloneIsTheEscapeKeyOnlyAfterTheWait) {
   EXPECT_EQ(Decode("\x1b\x1b[A"), "\x1b" + Ext(72));
   // Esc O and Esc [ cut short by the wait: Alt-O, and Esc then [.
   EXPECT_EQ(Decode("\x1bO", true), Ext(24));
-  EXPECT_EQ(Decode("\x1bO<"), Ext(24) + "<");
+  EXPECT_EQ(Decode("\x1bO\r"), Ext(24) + "\r");
   EXPECT_EQ(Decode("\x1b[", true), "\x1b[");
 }
 
@@ -76,8 +80,14 @@ TEST(KeyDecoderTest, UnknownOrBrokenSequencesGiveNoKey) {
   EXPECT_EQ(Decode("\x1b[1;5", true), "");
   EXPECT_EQ(Decode("\x1b[" + std::string(40, '1') + "~x"), "x");
   EXPECT_EQ(Decode("\x1b[E" "\x1b[[Z" "y"), "y");
+  // Unknown SS3 sequences go whole too, with or without parameters; those of
+  // known keys are read with their parameters ignored (Shift-F1 as F1).
+  EXPECT_EQ(Decode("\x1bOE" "\x1bOa" "\x1bO5Z" "\x1bO;2" "\x1bO" + std::string(40, '2') + "P" "z"), "z");
+  EXPECT_EQ(Decode("\x1bO2P" "\x1bO5A"), Ext(59) + Ext(72));
+  EXPECT_EQ(Decode("\x1bO2", true), "");
   // A control byte inside a sequence ends it and counts as itself.
   EXPECT_EQ(Decode("\x1b[1\r"), "\r");
+  EXPECT_EQ(Decode("\x1bO2\r"), "\r");
 }
 
 TEST(KeyDecoderTest, Utf8CharactersBecomeTheirCodePage437Byte) {

@@ -193,12 +193,18 @@ class Terminal : public Machine {
   }
 
   // Reads what is there. The end of the input, or a failing read, ends the
-  // process as a break does, so a lost terminal never leaves it spinning.
+  // process as a break does, so a lost terminal never leaves it spinning;
+  // but a waiting Esc is the Escape key first, and the end comes with the
+  // read after it.
   void ReadInput() {
     unsigned char bytes[64];
     ssize_t n = read(input_fd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) EndProcess(kBreakExitCode);
+    if (n <= 0) {
+      if (decoder_.Pending()) decoder_.Timeout();
+      if (decoder_.HasKey()) return;
+      EndProcess(kBreakExitCode);
+    }
     for (ssize_t i = 0; i < n; ++i) {
       if (bytes[i] == kCtrlC) EndProcess(kBreakExitCode);
       decoder_.Feed(bytes[i]);

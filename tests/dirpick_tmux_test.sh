@@ -75,6 +75,25 @@ check_usage "unknown parameter: -O" -O out
 check_usage "-o is required" -t title
 check_usage "could not write to nodir\\out" -o 'nodir\out'
 
+# ---------------------------------------------------------------- keys from a pipe
+# Without a terminal the keys come from standard input. An Esc that ends the
+# input cancels (exit 0, empty result); only then is the end a break (255).
+# Unknown sequences there choose nothing either.
+# piped KEYS CODE RESULT: printf KEYS into dirpick; exit CODE; result RESULT.
+piped() {
+  local rc
+  rm -f "$work/c/piped.txt"
+  (cd "$work/c/work" && printf "$1" | timeout 20 setsid -w "$DIRPICK" -o 'c:\piped.txt' >/dev/null 2>&1)
+  rc=$?
+  [ "$rc" = "$2" ] || fail "piped keys '$1': exit code $rc, not $2"
+  [ "$(od -An -c <"$work/c/piped.txt")" = "$(printf "$3" | od -An -c)" ] ||
+    fail "piped keys '$1': result [$(od -An -c <"$work/c/piped.txt")]"
+}
+piped '\033' 0 ''
+piped '\033OE\033O2P\033O5Z\0\030\0.\033' 0 ''
+piped '\033OE\r' 0 'c:\\work\\notes.txt\r\n'
+piped '' 255 ''
+
 # ---------------------------------------------------------------- the dialog
 # The pane runs this wrapper: it fills the screen, waits for the go-ahead,
 # runs dirpick in c:\work, keeps its exit code and then stays quiet, so
@@ -216,6 +235,26 @@ if start_dialog keys -o "c:\\out.txt"; then
   wait_until test "$(cells "$(row 3)" 47 5)" = '╔Path' || fail "Tab back to Path: [$(row 3)]"
   [ "$(pane_with_colours)" = "$unchanged" ] || fail "keys without an action changed the dialog"
   keys BTab BTab Space
+  finish_dialog 0
+  result_is ''
+fi
+
+# Sequences the keys do not know, and NUL (Ctrl-@, Ctrl-Space) followed by
+# bytes that would be Alt-O and Alt-C as scan codes, do nothing: the dialog
+# stays open and still takes keys.
+if start_dialog unknown -o "c:\\out.txt"; then
+  unchanged=$(pane_with_colours)
+  keys -H 1b 4f 45            # keypad 5 in application mode
+  keys -H 1b 4f 32 50         # Shift-F1 on some terminals
+  keys -H 1b 4f 32 5a 1b 4f 35 61  # Esc O with unknown finals
+  keys C-Space C-x
+  keys C-Space .
+  keys Down
+  wait_until test "$(cells "$(row 4)" 5 10)" = 'readme.txt' || fail "unknown: Down after them: [$(row 4)]"
+  keys Up
+  wait_until test "$(pane_with_colours)" = "$unchanged" || fail "unknown: keys without an action changed the dialog"
+  [ -e "$state.exit" ] && fail "unknown: dirpick ended"
+  keys Escape
   finish_dialog 0
   result_is ''
 fi

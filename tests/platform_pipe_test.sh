@@ -39,4 +39,10 @@ for keys in 'x' '' '\e' 'a\x03b'; do
   [[ $code == 255 ]] || fail "keys '$keys': exit code $code, not 255"
   [[ $(<"$tmp/out") == *$'\e[?1049l' ]] || fail "keys '$keys': the screen is not left"
 done
+# An Esc waiting at the end of the input is the Escape key before that end;
+# an unfinished sequence there gives no key.
+run '\e'
+[[ $(<"$tmp/out") == *"Key 1: 27 "* ]] || fail "a last Esc was not read as the Escape key"
+run '\e[1;'
+[[ $(<"$tmp/out") != *"Key 1:"* ]] || fail "an unfinished sequence at the end gave a key"
 echo ok

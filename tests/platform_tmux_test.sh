@@ -173,6 +173,12 @@ key "0 79" -H 1b 5b 46      # Esc [ F
 key "0 79" -H 1b 5b 34 7e   # Esc [ 4 ~
 key "0 59" -H 1b 5b 31 31 7e  # Esc [ 1 1 ~
 key "0 33" -H 1b 46         # Esc F
+key "0 3" C-Space           # NUL: Ctrl-@, and the next byte is a key of its own
+key "24" C-x
+key "0 59" -H 1b 4f 32 50   # Esc O 2 P: Shift-F1 as F1
+# Unknown sequences give no key, not Alt-O and letters: the next key
+# shown is the a, counted as the first key after them.
+key "97" -H 1b 4f 45 1b 4f 32 5a 61   # Esc O E, Esc O 2 Z, a
 tm send-keys q
 expect_given_back normal "EXIT=0"
 
