@@ -13,6 +13,7 @@ command -v tmux >/dev/null || needed+=(tmux)
 [[ -x /usr/sbin/cupsd ]] || needed+=(cups)
 command -v lp >/dev/null || needed+=(cups-client)
 command -v lpr >/dev/null || needed+=(cups-bsd)
+command -v groff >/dev/null || needed+=(groff-base)
 if ((${#needed[@]})); then
   if [[ $(id -u) == 0 ]]; then
     apt-get update
