@@ -20,6 +20,15 @@ uint8_t BufferByte(int position) { return HeaderCache.HeadBuffer[position - 1]; 
 
 uint8_t UpperByte(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
+// Whether the byte at position ends a line: an LF, or a CR not followed by an
+// LF. A CR in the last position cannot be told from the start of a CR LF
+// pair, and is no line end there.
+bool EndsLineAt(int position) {
+  const uint8_t c = BufferByte(position);
+  if (c == kLineFeed) return true;
+  return c == kCarriageReturn && position < kHeadBufferSize && BufferByte(position + 1) != kLineFeed;
+}
+
 // Reads the first bytes of fileName into the cache; false when the file
 // cannot be opened, which leaves the cache holding no file.
 bool FillHeadBuffer(const ShortStr<>& fileName) {
@@ -47,8 +56,8 @@ void RebuildLineIndex() {
   HeaderCache.LineIndex[0] = {UpperByte(BufferByte(1)), 1};
   int count = 1;
   for (int p = 1; p <= kHeadBufferSize - 2 && count < kLineIndexSize; ++p) {
-    if (BufferByte(p) != kLineFeed) continue;
-    if (BufferByte(p + 1) == kLineFeed || BufferByte(p + 2) == kLineFeed) break;
+    if (!EndsLineAt(p)) continue;
+    if (EndsLineAt(p + 1) || EndsLineAt(p + 2)) break;
     HeaderCache.LineIndex[count++] = {UpperByte(BufferByte(p + 1)), static_cast<int16_t>(p + 1)};
   }
 }
@@ -85,7 +94,7 @@ ShortStr<> ReadBufferLine(int16_t& readPos) {
   ShortStr<> line;
   while (readPos < HeaderCache.BytesRead) {
     const uint8_t c = BufferByte(++readPos);
-    if (c == kLineFeed) break;
+    if (EndsLineAt(readPos)) break;
     if (c != kCarriageReturn) line.Append(static_cast<char>(c));
   }
   return line;
@@ -101,6 +110,9 @@ ShortStr<> GetHeader(ShortStr<> fileName, ShortStr<> headerName) {
   }
   if (wanted.empty()) return value;
   for (const IndexEntry& entry : HeaderCache.LineIndex) {
+    // Unused entries (Start -1) follow the used ones; a name starting with
+    // byte 0 would match their Key.
+    if (entry.Start < 1) break;
     if (entry.Key == static_cast<uint8_t>(wanted[0]) && ReadHeaderAt(entry, wanted, value)) break;
   }
   return value;

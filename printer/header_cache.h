@@ -2,9 +2,10 @@
 // once into HeaderCache, the lines of its header block are indexed by their
 // first byte, and lookups are answered from there.
 //
-// The file is seen as raw bytes: a line ends at LF and every CR is dropped,
-// so CR LF and bare LF files read alike. The header block ends at the first
-// LF followed by another LF at once or after exactly one byte.
+// The file is seen as raw bytes: a line ends at LF, at CR LF or at a CR not
+// followed by LF, so CR LF, bare LF and bare CR files read alike; other CRs
+// are dropped. The header block ends at the first line end followed by
+// another line end at once or after exactly one byte.
 #ifndef PRINTER_HEADER_CACHE_H_
 #define PRINTER_HEADER_CACHE_H_
 
@@ -41,9 +42,9 @@ extern HeaderCacheRecord HeaderCache;
 // lookups for the cached name do not read the file again.
 ShortStr<> GetHeader(ShortStr<> fileName, ShortStr<> headerName);
 
-// The next line of HeadBuffer after readPos consumed positions: CRs
-// dropped, at most 255 characters kept. Leaves readPos on the ending LF or
-// at BytesRead.
+// The next line of HeadBuffer after readPos consumed positions, without its
+// line end, at most 255 characters kept. Leaves readPos on the byte that
+// ended the line (the LF of a CR LF pair) or at BytesRead.
 ShortStr<> ReadBufferLine(int16_t& readPos);
 
 // Forgets the cached file, so the next lookup reads its file.

@@ -158,15 +158,73 @@ TEST_F(HeaderCacheTest, LookupsForTheCachedFileDoNotReadItAgain) {
   EXPECT_EQ(Lookup(file, "from:"), "new");
 }
 
-TEST_F(HeaderCacheTest, ReadBufferLineDropsCarriageReturnsAndStopsOnTheLineFeed) {
-  tree_.File("msg", "ab\r\rc\n" + std::string(300, 'z'));
+TEST_F(HeaderCacheTest, ReadBufferLineStopsOnTheByteThatEndsTheLine) {
+  tree_.File("msg", "ab\r\ncd\re\n\r\r\n" + std::string(300, 'z'));
   Lookup(tree_.At("msg"), "x:");
+  struct Step {
+    const char* line;
+    int16_t readPos;
+  } steps[] = {{"ab", 4}, {"cd", 7}, {"e", 9}, {"", 10}, {"", 12}};
   int16_t readPos = 0;
-  EXPECT_EQ(ReadBufferLine(readPos), "abc");
-  EXPECT_EQ(readPos, 6);
+  for (const Step& step : steps) {
+    EXPECT_EQ(ReadBufferLine(readPos), step.line);
+    EXPECT_EQ(readPos, step.readPos) << step.line;
+  }
   EXPECT_EQ(ReadBufferLine(readPos), std::string(255, 'z'));
   EXPECT_EQ(readPos, HeaderCache.BytesRead);
   EXPECT_EQ(ReadBufferLine(readPos), "");
+}
+
+TEST_F(HeaderCacheTest, BareCarriageReturnsEndLines) {
+  struct Case {
+    const char* bytes;
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"From: Mac\rDate: old\rSubject: cr\r\rbody\r", "from:", "Mac"},
+      {"From: Mac\rDate: old\rSubject: cr\r\rbody\r", "date:", "old"},
+      {"From: Mac\rDate: old\rSubject: cr\r\rbody\r", "subject:", "cr"},
+      {"Subject: a\r b\r\tc\r\rd\r", "subject:", "a b c"},
+      {"Subject: head\r\rFrom: body\r", "from:", ""},
+      // Mixed line ends; CR LF stays one line end.
+      {"From: x\r\nDate: y\rSubject: z\n\nTo: body\n", "date:", "y"},
+      {"From: x\r\nDate: y\rSubject: z\n\nTo: body\n", "subject:", "z"},
+      {"From: x\r\nDate: y\rSubject: z\n\nTo: body\n", "to:", ""},
+      // A one-character line ends the block, as with bare line feeds.
+      {"Subject: s\rX\rFrom: f\r\r", "from:", ""},
+  };
+  for (const Case& c : cases) {
+    ResetHeaderCache();
+    EXPECT_EQ(Lookup(tree_.File("msg", c.bytes), c.name), c.value) << c.bytes << " " << c.name;
+  }
+}
+
+TEST_F(HeaderCacheTest, CarriageReturnInTheLastBufferPositionIsDropped) {
+  // Position 6144 holds the CR of a CR LF pair whose LF lies past the
+  // buffer: it is no line end, so the one-character line before it does not
+  // end the block and is indexed.
+  std::string head;
+  for (int i = 0; i < 42; ++i) head += "X-Pad: " + std::string(137, 'p') + "\r\n";
+  head += "X-Last: " + std::string(6142 - 2 - head.size() - 8, 'q') + "\r\n";
+  ASSERT_EQ(head.size(), 6142u);
+  Lookup(tree_.File("msg", head + "X\r\nFrom: late\r\n\r\n"), "from:");
+  ASSERT_EQ(HeaderCache.BytesRead, 6144);
+  const IndexEntry& last = HeaderCache.LineIndex[43];
+  EXPECT_EQ(last.Key, 'X');
+  EXPECT_EQ(last.Start, 6143);
+  int16_t readPos = last.Start - 1;
+  EXPECT_EQ(ReadBufferLine(readPos), "X");
+  EXPECT_EQ(readPos, 6144);
+}
+
+TEST_F(HeaderCacheTest, NameStartingWithByteZeroMatchesNoUnusedEntry) {
+  // Unused index entries have Key 0; only a real line starting with byte 0
+  // may match such a name.
+  const std::string nul(1, '\0');
+  const std::string file = tree_.File("msg", "From: a\n" + nul + "x: real\n\n");
+  EXPECT_EQ(Lookup(file, nul + "x:"), "real");
+  EXPECT_EQ(Lookup(file, nul + "y:"), "");
+  EXPECT_EQ(Lookup(tree_.File("short", "From: a\n\n"), nul + "x:"), "");
 }
 
 }  // namespace

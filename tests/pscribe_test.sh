@@ -241,6 +241,14 @@ expect_status 0 "empty message"
 { cat prologue.expected; empty_stretch; done_line; } >doc.expected
 expect_same out.ps doc.expected "document of an empty message"
 
+# Bare CR line ends, in the header texts as in the lines printed.
+printf 'From: Mac\rDate: old\rSubject: cr\r\rbody\r' >msgs/cr.msg
+run -o out.ps msgs/cr.msg
+expect_status 0 "bare CR message"
+for line in '/headerfrom (Mac) def' '/headerdate (old) def' '/headersubject (cr) def' '(body) n'; do
+  grep -qxF "$line"$'\r' out.ps || fail "bare CR message: no line '$line'"
+done
+
 # -m counts every piece, headers and the empty line included.
 run -o out.ps -m 2 msgs/one.txt
 expect_status 0 "-m 2"
