@@ -1,9 +1,12 @@
 #include "platform/process.h"
 
+#include <errno.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,16 +17,19 @@ std::vector<void (*)()>& EndRoutines() {
 }
 
 bool throwOnEnd = false;
+int endingCode = 0;
 
 // Each routine is taken off the list before it runs, so that a routine that
 // itself ends the process does not run again.
-void RunEndRoutines() {
+void RunEndRoutines(int code) {
+  endingCode = code;
   std::vector<void (*)()>& routines = EndRoutines();
   while (!routines.empty()) {
     void (*routine)() = routines.back();
     routines.pop_back();
     routine();
   }
+  endingCode = 0;
 }
 
 // False when standard output could not take what was written to it.
@@ -48,13 +54,27 @@ void Report(int code, std::string_view where) {
 
 void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
 
+int EndingCode() { return endingCode; }
+
+void WriteErrorLine(std::string_view text) {
+  // The program's own name, without bytes that could steer a terminal.
+  std::string line;
+  for (const char* c = program_invocation_short_name; *c != '\0'; ++c) {
+    line += *c > ' ' && *c < 127 ? *c : '?';
+  }
+  line += ": ";
+  line += text;
+  std::fprintf(stderr, "%s\r\n", line.c_str());
+  std::fflush(stderr);
+}
+
 void LetBrokenPipesFail() { std::signal(SIGPIPE, SIG_IGN); }
 
 void ThrowOnProcessEnd(bool on) { throwOnEnd = on; }
 
 void EndProcess(int code) {
   bool written = FlushStandardOutput();
-  RunEndRoutines();
+  RunEndRoutines(code);
   written = FlushStandardOutput() && written;
   // Console text that did not get out (a full disk, a closed pipe) is a
   // write failure, whatever the program meant to end with.
@@ -68,7 +88,7 @@ void EndProcess(int code) {
 void RuntimeError(int code, std::string_view where) {
   // The terminal comes back first, so that the report stays readable.
   FlushStandardOutput();
-  RunEndRoutines();
+  RunEndRoutines(code);
   FlushStandardOutput();
   Report(code, where);
   Exit(code);

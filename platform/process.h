@@ -26,6 +26,14 @@ enum DosError : int {
 // ends the process with exit code `code`. `where` names the operation.
 [[noreturn]] void RuntimeError(int code, std::string_view where);
 
+// The exit code the process is ending with, while the end-of-process
+// routines run; 0 before.
+int EndingCode();
+
+// Writes "<program>: " + text and a line end to standard error: a host
+// failure that the DOS error returned to the program cannot tell.
+void WriteErrorLine(std::string_view text);
+
 // Registers a routine that EndProcess runs before exiting (the renderer's
 // terminal restore). Routines run once, last registered first.
 void AtProcessEnd(void (*routine)());

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,17 +64,22 @@ std::vector<TextFile*>& OpenFiles() {
 bool endRoutineRegistered = false;
 
 void CloseQuietly(TextFile::State& state);
+void CancelSpooler(TextFile::State& state);
 void WriteHeldConsoleText();
 
 // Runs after the terminal has been given back: this routine is registered
 // at the first open, and the terminal's restore at the first screen
-// operation, which comes after the opening of any console file.
+// operation, which comes after the opening of any console file. A run that
+// ends with an error cancels its print jobs, so that an unfinished document
+// is never printed; files keep what was written.
 void CloseOpenFilesAtEnd() {
   endRoutineRegistered = false;
   std::vector<TextFile*> files;
   files.swap(OpenFiles());
   for (TextFile* file : files) {
-    CloseQuietly(*file->state);
+    TextFile::State& state = *file->state;
+    if (state.target == Target::kSpooler && EndingCode() != 0) CancelSpooler(state);
+    CloseQuietly(state);
     file->state.reset();
   }
   WriteHeldConsoleText();
@@ -168,6 +175,26 @@ void CloseQuietly(TextFile::State& state) {
   Release(state);
 }
 
+// Ends the spooler before it can see the end of its input, which would
+// queue the job: asked to end first, then killed if it has not within a
+// second. What it was not given yet is dropped.
+void CancelSpooler(TextFile::State& state) {
+  state.used = 0;
+  kill(state.spooler, SIGTERM);
+  for (int tries = 0; tries < 100; ++tries) {
+    if (waitpid(state.spooler, nullptr, WNOHANG) != 0) {
+      state.spooler = -1;
+      return;
+    }
+    const timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(state.spooler, SIGKILL);
+  while (waitpid(state.spooler, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  state.spooler = -1;
+}
+
 TextFile::State& OpenState(TextFile& file, const char* operation) {
   if (!file.state) RuntimeError(kFileNotOpen, operation);
   return *file.state;
@@ -210,6 +237,8 @@ int StartSpooler(TextFile::State& state) {
   close(ends[0]);
   if (error != 0) {
     close(ends[1]);
+    // The DOS error alone would not tell the user that nothing can be printed.
+    WriteErrorLine("cannot start the print spooler lp: " + std::string(std::strerror(error)));
     return DosErrorOfOpen(error);
   }
   state.fd = ends[1];

@@ -19,12 +19,14 @@ fail() {
 # Texts below are written with LF; the program's lines end in CR LF.
 crlf() { sed 's/$/\r/'; }
 
-# A fake print spooler first in PATH: records its arguments and its input.
+# A fake print spooler first in PATH: records its arguments and its input,
+# and whether it saw the end of its input (when a real one queues the job).
 mkdir bin
 cat >bin/lp <<'LP'
 #!/usr/bin/env bash
 printf '%s\n' "$@" >"$LP_RECORD.args"
 cat >"$LP_RECORD.stdin"
+: >"$LP_RECORD.end"
 exit "${LP_EXIT:-0}"
 LP
 chmod +x bin/lp
@@ -320,22 +322,43 @@ expect_status 101 "usage text to a closed pipe"
 # --- Devices.
 { cat prologue.expected; one_stretch one.txt; done_line; } >doc.expected
 for device in "" "-o lpt1" "-o PRN" "-o LPT1:"; do
-  rm -f lp.args lp.stdin
+  rm -f lp.args lp.stdin lp.end
   # shellcheck disable=SC2086
   run $device msgs/one.txt
   expect_status 0 "printer device '$device'"
   [[ $(cat lp.args 2>/dev/null) == "-s" ]] || fail "printer device '$device': lp arguments $(cat lp.args 2>/dev/null)"
   expect_same lp.stdin doc.expected "printer device '$device'"
+  [[ -e lp.end ]] || fail "printer device '$device': the spooler did not see the end of the document"
 done
+
+# A run that ends with an error cancels its print job: the spooler is ended
+# before it sees the end of its input, so nothing is queued. The second
+# case leaves the spooler deaf to the request to end (an ignored signal
+# stays ignored across exec).
+while IFS='|' read -r ignored message words; do
+  rm -f lp.end
+  # shellcheck disable=SC2086
+  (trap "$ignored" TERM; exec "$pscribe" $words >out.stdout 2>out.stderr)
+  status=$?
+  file_error "$message" "cancelled job: pscribe $words"
+  [[ ! -e lp.end ]] || fail "cancelled job: pscribe $words: the spooler saw the end of its input"
+done <<'CASES'
+-|could not read nodir\missing.txt|msgs/one.txt nodir/missing.txt
+-|could not read nodir\missing.txt|nodir/missing.txt
+|could not read nodir\missing.txt|msgs/one.txt nodir/missing.txt
+CASES
 rm -f lp.args
 LP_EXIT=1 run msgs/one.txt
 expect_status 101 "failing spooler"
 grep -q '^Runtime error 101 at ' out.stderr || fail "failing spooler: no runtime error line"
 
-# A spooler that cannot be started is an output that cannot be created.
+# A spooler that cannot be started is an output that cannot be created,
+# and standard error tells why.
 mkdir nobin
 PATH="$work/nobin" run msgs/one.txt
 file_error 'could not write to lpt1' "no spooler"
+[[ $(cat out.stderr) == $'pscribe: cannot start the print spooler lp: No such file or directory\r' ]] ||
+  fail "no spooler: standard error has: $(cat -A out.stderr)"
 
 run -o con msgs/one.txt
 expect_status 0 "console device"
