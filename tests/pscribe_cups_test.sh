@@ -142,6 +142,25 @@ otherq testq LPDEST=otherq
 otherq testq PRINTER=otherq
 CASES
 
+# --- Runs that end before the document does queue nothing: without lp on
+# PATH the output cannot be created and standard error says why; a message
+# that cannot be read after one that was printed cancels the job begun.
+mkdir "$cups/no-lp"
+while IFS='|' read -r path stdout stderr words; do
+  jobs_before=$(ls -R "$cups/jobs")
+  # shellcheck disable=SC2086
+  PATH=${path:-$PATH} "$pscribe" $words >"$cups/out" 2>"$cups/err"
+  status=$?
+  wait_for_jobs
+  [[ $status == 1 ]] || fail "pscribe $words: exit code $status, expected 1"
+  [[ $(head -n 1 "$cups/out" | tr -d '\r') == "$stdout" ]] || fail "pscribe $words: standard output: $(cat "$cups/out")"
+  [[ $(tr -d '\r' <"$cups/err") == "$stderr" ]] || fail "pscribe $words: standard error: $(cat "$cups/err")"
+  [[ $(ls -R "$cups/jobs") == "$jobs_before" ]] || fail "pscribe $words: a job arrived"
+done <<CASES
+$cups/no-lp|could not write to lpt1|pscribe: cannot start the print spooler lp: No such file or directory|${messages[*]}
+|could not read nosuch.txt||${messages[0]} nosuch.txt
+CASES
+
 # --- Failures: lp says why on standard error, then closing the output is
 # runtime error 101; nothing is printed and nothing claims success.
 # expect_spooler_failure WHAT [VARIABLE=VALUE ...]
