@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt-get, and runs what it
+# installed: pscribe on the installed examples, dirpick in tmux, hostpath,
+# and man -w on each manual page. Removes the package again at the end.
+# Needs root (it installs a package) and tmux, man-db, dpkg-dev and file.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[[ $(id -u) == 0 ]] || { echo "package_check.sh installs a package: run it as root" >&2; exit 1; }
+
+build=build/package
+rm -rf "$build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+cmake --build "$build"
+(cd "$build" && cpack -G DEB)
+debs=("$build"/*.deb)
+((${#debs[@]} == 1)) || { echo "expected one package in $build, found: ${debs[*]}" >&2; exit 1; }
+package=$(dpkg-deb -f "${debs[0]}" Package)
+version=$(dpkg-deb -f "${debs[0]}" Version)
+
+work=$(mktemp -d)
+sock=package-check-$$
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+  apt-get remove -y "$package" >/dev/null || true
+}
+trap cleanup EXIT
+apt-get install -y "$(realpath "${debs[0]}")"
+
+unset DOSDRIVES
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for program in pscribe dirpick hostpath; do
+  [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not /usr/bin/$program"
+done
+
+# pscribe on the installed examples: a complete document that Ghostscript reads.
+docdir=/usr/share/doc/$package
+if pscribe -o "$work/examples.ps" "$docdir"/examples/*.txt; then
+  [[ $(tail -n 1 "$work/examples.ps") == $'% done\r' ]] || fail "pscribe: the document does not end with % done"
+  grep -qF "% begin \\usr\\share\\doc\\$package\\examples\\welcome.txt" "$work/examples.ps" ||
+    fail "pscribe: welcome.txt is not in the document"
+  gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage "$work/examples.ps" </dev/null ||
+    fail "pscribe: Ghostscript could not render the document"
+else
+  fail "pscribe on $docdir/examples failed"
+fi
+
+# hostpath: an 8.3 path in upper case names the installed README; the version
+# is the package's.
+[[ $(hostpath "C:\\USR\\SHARE\\DOC\\${package^^}\\README.MD") == "$docdir/README.md" ]] ||
+  fail "hostpath does not find $docdir/README.md"
+[[ $(hostpath --version) == *" $version" ]] || fail "hostpath --version: $(hostpath --version), package $version"
+
+# dirpick in an 80 x 25 tmux pane: the dialog appears, Esc cancels, the
+# result file stays empty and the exit code is 0.
+tmux -L "$sock" -f /dev/null new-session -d -s check -x 80 -y 25 \
+  "cd /; dirpick -o '$work/choice.txt'; echo \$? >'$work/exit'; sleep 600"
+shows_dialog() { tmux -L "$sock" capture-pane -p -t check | grep -q 'Open - c:\\'; }
+for ((i = 0; i < 200; i++)); do shows_dialog && break; sleep 0.05; done
+if shows_dialog; then
+  tmux -L "$sock" send-keys -t check Escape
+  for ((i = 0; i < 200; i++)); do [[ -s $work/exit ]] && break; sleep 0.05; done
+  [[ $(cat "$work/exit" 2>/dev/null) == 0 ]] || fail "dirpick: exit code '$(cat "$work/exit" 2>/dev/null)' after Esc"
+  [[ -e $work/choice.txt && ! -s $work/choice.txt ]] || fail "dirpick: the result file is not empty after Esc"
+else
+  fail "dirpick: no dialog: $(tmux -L "$sock" capture-pane -p -t check)"
+fi
+
+# The manual pages, where man finds them. (A dpkg path-exclude for
+# /usr/share/man, as in minimal images, drops them at installation.)
+for page in pscribe dirpick hostpath; do
+  if ! dpkg -L "$package" | grep -q "^/usr/share/man/man1/$page\.1"; then
+    fail "$page.1 is not in the package"
+  elif [[ ! -e /usr/share/man/man1/$page.1 ]]; then
+    fail "$page.1 was not installed: see path-exclude in /etc/dpkg/dpkg.cfg.d"
+  fi
+  found=$(man -w "$page" 2>&1) && [[ $found == "/usr/share/man/man1/$page.1" ]] ||
+    fail "man -w $page: $found"
+done
+
+if ((failures)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "package $package $version: installed and checked"
