@@ -4,12 +4,55 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
+
+namespace {
+
+struct Output {
+  int fd;
+  dev_t device;
+  ino_t inode;
+};
+
+std::vector<Output>& Outputs() {
+  static auto* outputs = new std::vector<Output>;
+  return *outputs;
+}
+
+// Whether fd, open for reading, is an output file; such a descriptor is
+// closed.
+bool RefusedAsOutput(int fd, const struct stat& info) {
+  for (const Output& output : Outputs()) {
+    if (output.device == info.st_dev && output.inode == info.st_ino) {
+      close(fd);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void AddOutput(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    Outputs().push_back({fd, info.st_dev, info.st_ino});
+  }
+}
+
+void RemoveOutput(int fd) {
+  std::vector<Output>& outputs = Outputs();
+  outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
+                               [fd](const Output& output) { return output.fd == fd; }),
+                outputs.end());
+}
 
 Device DeviceOf(ShortStr<> name) {
   ShortStr<> upper = UpperCase(name);
@@ -45,13 +88,17 @@ int OpenExistingFile(ShortStr<> name, int flags, int& fd) {
     close(opened);
     return kAccessDenied;
   }
+  if ((flags & O_ACCMODE) != O_WRONLY && RefusedAsOutput(opened, info)) return kAccessDenied;
   fd = opened;
   return 0;
 }
 
 int OpenConsoleForReading() {
   int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
-  return fd >= 0 ? fd : fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  struct stat info;
+  if (fd >= 0 && fstat(fd, &info) == 0 && RefusedAsOutput(fd, info)) return -1;
+  return fd;
 }
 
 bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode) {

@@ -18,15 +18,22 @@ Device DeviceOf(ShortStr<> name);
 
 // Opens the existing file a DOS path names with the open(2) flags given;
 // sets fd and returns 0, or returns a DOS error number. A directory cannot
-// be opened as a file (5).
+// be opened as a file (5), nor, for reading, a file open for writing as an
+// output (5): a program never reads its own output.
 int OpenExistingFile(ShortStr<> name, int flags, int& fd);
 
 // The identity of the existing host file a DOS path names; false for a
 // device name or a name that names nothing.
 bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode);
 
-// The console read as a file: the terminal, or standard input without one.
-// The descriptor is the caller's to close.
+// The console read as a file: the terminal, or standard input without one;
+// -1 when that is an output (above). The descriptor is the caller's to close.
 int OpenConsoleForReading();
+
+// Outputs: regular host files open for writing, which reads refuse.
+// AddOutput records fd's file (nothing for a device or a pipe); RemoveOutput
+// forgets it, before fd is closed.
+void AddOutput(int fd);
+void RemoveOutput(int fd);
 
 #endif  // PLATFORM_HOST_OPEN_H_

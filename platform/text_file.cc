@@ -44,10 +44,12 @@ struct TextFile::State {
   pid_t spooler = -1;
   ShortStr<> name;  // as opened, for the runtime error report
   // Writing: buffer[0, used) waits to be written. Reading: buffer[next, used)
-  // is read but not yet taken; atEnd once the host file or byte 26 ends it.
+  // is read but not yet taken; atEnd once the host file has ended, textEnded
+  // once a byte 26 at next has ended the text.
   int used = 0;
   int next = 0;
   bool atEnd = false;
+  bool textEnded = false;
   char buffer[kBufferSize];
 };
 
@@ -156,6 +158,7 @@ bool FlushBuffer(TextFile::State& state) {
 // Closes the descriptor and waits for the spooler; false when either fails.
 bool Release(TextFile::State& state) {
   bool ok = true;
+  if (state.writing) RemoveOutput(state.fd);
   if (state.fd >= 0 && state.ownsFd && close(state.fd) != 0) ok = false;
   state.fd = -1;
   if (state.spooler > 0) {
@@ -256,6 +259,7 @@ int OpenForWriting(TextFile::State& state, ShortStr<> name) {
       state.target = Target::kConsole;
       state.fd = STDOUT_FILENO;
       state.ownsFd = false;
+      AddOutput(state.fd);
       return 0;
     case Device::kPrinter:
       state.target = Target::kSpooler;
@@ -268,6 +272,7 @@ int OpenForWriting(TextFile::State& state, ShortStr<> name) {
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorOfOpen(errno);
   state.fd = fd;
+  AddOutput(fd);
   return 0;
 }
 
@@ -314,24 +319,32 @@ void Put(TextFile& file, std::string_view text, const char* operation) {
   }
 }
 
+// Reads more of the host file behind buffer[0, used); false at its end.
+bool ReadMore(TextFile::State& state, const char* operation) {
+  if (state.atEnd || state.target == Target::kNull) return false;
+  ssize_t count;
+  do {
+    count = read(state.fd, state.buffer + state.used, kBufferSize - state.used);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) Fail(kReadFault, operation, state);
+  // Once a read finds the end, none follows: a terminal's end of input
+  // (Ctrl-D) ends the file.
+  if (count == 0) state.atEnd = true;
+  state.used += int(count);
+  return count > 0;
+}
+
 // The next byte without taking it, or -1 at the end of the file.
 int Peek(TextFile::State& state, const char* operation) {
-  if (state.next == state.used && !state.atEnd && state.target != Target::kNull) {
-    ssize_t count;
-    do {
-      count = read(state.fd, state.buffer, kBufferSize);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) Fail(kReadFault, operation, state);
-    state.next = 0;
-    state.used = int(count);
-    if (count == 0) state.atEnd = true;
+  if (state.textEnded) return -1;
+  if (state.next == state.used) {
+    state.next = state.used = 0;
+    if (!ReadMore(state, operation)) return -1;
   }
-  if (state.next == state.used) return -1;
   unsigned char c = state.buffer[state.next];
   if (c == kEndOfFileChar) {
     // Byte 26 ends the file for good: nothing behind it is read.
-    state.atEnd = true;
-    state.used = state.next;
+    state.textEnded = true;
     return -1;
   }
   return c;
@@ -365,11 +378,27 @@ void TextWriteLine(TextFile& file, std::string_view text) {
   }
 }
 
-bool NamesOneFile(ShortStr<> a, ShortStr<> b) {
-  dev_t deviceA, deviceB;
-  ino_t inodeA, inodeB;
-  return HostFileIdentity(a, deviceA, inodeA) && HostFileIdentity(b, deviceB, inodeB) &&
-         deviceA == deviceB && inodeA == inodeB;
+bool FileIdOf(ShortStr<> name, FileId& id) {
+  dev_t device;
+  ino_t inode;
+  if (!HostFileIdentity(name, device, inode)) return false;
+  id = {uint64_t(device), uint64_t(inode)};
+  return true;
+}
+
+int TextPeekBytes(TextFile& file, void* into, int count) {
+  TextFile::State& state = ReadingState(file, "TextPeekBytes");
+  count = std::min(count, kBufferSize);
+  if (state.used - state.next < count) {
+    std::copy(state.buffer + state.next, state.buffer + state.used, state.buffer);
+    state.used -= state.next;
+    state.next = 0;
+    while (state.used < count && ReadMore(state, "TextPeekBytes")) {
+    }
+  }
+  count = std::min(count, state.used - state.next);
+  std::copy_n(state.buffer + state.next, count, static_cast<char*>(into));
+  return count;
 }
 
 ShortStr<> TextReadPiece(TextFile& file) {

@@ -12,6 +12,7 @@
 #ifndef PLATFORM_TEXT_FILE_H_
 #define PLATFORM_TEXT_FILE_H_
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -32,7 +33,9 @@ class TextFile {
 // A directory, a missing directory on the way or no write permission fail.
 int TextRewrite(TextFile& file, ShortStr<> name);
 
-// Opens an existing file for reading. A directory cannot be opened.
+// Opens an existing file for reading. A directory cannot be opened, nor a
+// host file that is open for writing here (a program never reads its own
+// output).
 int TextReset(TextFile& file, ShortStr<> name);
 
 // Writing. TextWriteLine ends the line with CR LF.
@@ -48,9 +51,22 @@ bool TextEoln(TextFile& file);
 bool TextEof(TextFile& file);
 void TextReadLineEnd(TextFile& file);
 
-// Whether both names name one existing host file (through any path, alias
-// or link); a device name never does.
-bool NamesOneFile(ShortStr<> a, ShortStr<> b);
+// Up to count (at most 65536) of the bytes not yet read, copied into `into`
+// as the file holds them (line ends and byte 26 included) and left for the
+// reads that follow; fewer only at the end of the file. An input that can be
+// read only once (a pipe, the console) is read once all the same.
+int TextPeekBytes(TextFile& file, void* into, int count);
+
+// A host file's identity: equal for two names of one file.
+struct FileId {
+  uint64_t device;
+  uint64_t inode;
+  bool operator==(const FileId&) const = default;
+};
+
+// The identity of the existing host file that name names (through any path,
+// alias or link); false for a device name or a name that names nothing.
+bool FileIdOf(ShortStr<> name, FileId& id);
 
 // Flushes and closes. For a spooler, an unsuccessful exit of `lp` is a
 // write failure (101).

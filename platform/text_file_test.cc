@@ -163,6 +163,35 @@ TEST_F(TextFileTest, LongFilesPassTheBuffersWhole) {
   }
 }
 
+TEST_F(TextFileTest, PeekedBytesAreLeftForTheReads) {
+  // Raw bytes: the line ends and a byte 26 with what follows it.
+  tree_.File("in.txt", "ab\r\ncd\x1a" "ef");
+  TextFile file;
+  ASSERT_EQ(TextReset(file, "D:\\in.txt"), 0);
+  char head[16];
+  ASSERT_EQ(TextPeekBytes(file, head, 4), 4);
+  EXPECT_EQ(std::string(head, 4), "ab\r\n");
+  ASSERT_EQ(TextPeekBytes(file, head, sizeof head), 9);
+  EXPECT_EQ(std::string(head, 9), "ab\r\ncd\x1a" "ef");
+  EXPECT_EQ(ReadPieces(file), (Pieces{"ab", "|", "cd", "|"}));
+  TextClose(file);
+}
+
+TEST_F(TextFileTest, AFileOpenForWritingCannotBeRead) {
+  tree_.File("long name.txt", "old");
+  ASSERT_EQ(symlink(tree_.At("long name.txt").c_str(), tree_.At("link").c_str()), 0);
+  TextFile output;
+  ASSERT_EQ(TextRewrite(output, "D:\\long name.txt"), 0);
+  for (const char* name : {"D:\\long name.txt", "D:\\LONGNA~1.TXT", "D:\\link"}) {
+    TextFile input;
+    EXPECT_EQ(TextReset(input, name), kAccessDenied) << name;
+  }
+  TextClose(output);
+  TextFile input;
+  EXPECT_EQ(TextReset(input, "D:\\link"), 0);
+  TextClose(input);
+}
+
 TEST_F(TextFileTest, OpenFailuresAreReturned) {
   tree_.Dir("sub");
   TextFile file;

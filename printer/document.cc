@@ -87,11 +87,16 @@ void WriteTrailer(TextFile& output) { TextWriteLine(output, "% done"); }
 
 void PrintAllFiles() {
   const int count = ArgCount();
-  // Creating the output must not destroy a message that is still to be
-  // printed (nor leave pscribe reading its own growing document).
-  for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
-    if (NamesOneFile(PrinterSettings.OutputName, SlashesToBackslashes(ArgText(i)))) {
-      PrinterUsageError("could not write to " + PrinterSettings.OutputName);
+  // Replacing an existing output must not destroy a message that is still
+  // to be printed. (A message that is the output only once it has been
+  // created, through an alias, is refused when it is opened.)
+  FileId existing;
+  if (FileIdOf(PrinterSettings.OutputName, existing)) {
+    for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
+      FileId message;
+      if (FileIdOf(SlashesToBackslashes(ArgText(i)), message) && message == existing) {
+        PrinterUsageError("could not write to " + PrinterSettings.OutputName);
+      }
     }
   }
   TextFile output;

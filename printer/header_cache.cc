@@ -100,6 +100,12 @@ ShortStr<> ReadBufferLine(int16_t& readPos) {
   return line;
 }
 
+void CacheHeaderBlock(ShortStr<> fileName, TextFile& message) {
+  HeaderCache.BytesRead = TextPeekBytes(message, HeaderCache.HeadBuffer, kHeadBufferSize);
+  HeaderCache.CachedName = fileName;
+  RebuildLineIndex();
+}
+
 ShortStr<> GetHeader(ShortStr<> fileName, ShortStr<> headerName) {
   ShortStr<> value;
   const ShortStr<> wanted = UpperCase(headerName);

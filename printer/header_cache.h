@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "platform/text_file.h"
 #include "strutil/short_str.h"
 
 constexpr int kHeadBufferSize = 6144;
@@ -46,6 +47,10 @@ ShortStr<> GetHeader(ShortStr<> fileName, ShortStr<> headerName);
 // line end, at most 255 characters kept. Leaves readPos on the byte that
 // ended the line (the LF of a CR LF pair) or at BytesRead.
 ShortStr<> ReadBufferLine(int16_t& readPos);
+
+// Fills the cache from message, the open file fileName, without taking
+// the bytes from its reads that follow.
+void CacheHeaderBlock(ShortStr<> fileName, TextFile& message);
 
 // Forgets the cached file, so the next lookup reads its file.
 void ResetHeaderCache();

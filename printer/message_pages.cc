@@ -86,12 +86,14 @@ ShortStr<> EscapePsText(ShortStr<> text) {
 }
 
 void PrintMessage(TextFile& output, ShortStr<> fileName) {
+  // The file is opened once: the header lookups read its first bytes from
+  // the open file, so an input that can be read only once prints whole.
+  TextFile message;
+  if (TextReset(message, fileName) != 0) PrinterUsageError("could not read " + fileName);
+  CacheHeaderBlock(fileName, message);
   const ShortStr<> from = GetHeader(fileName, "from:");
   const ShortStr<> date = GetHeader(fileName, "date:");
   const ShortStr<> subject = GetHeader(fileName, "subject:");
-
-  TextFile message;
-  if (TextReset(message, fileName) != 0) PrinterUsageError("could not read " + fileName);
 
   // Written in parts, so that no line is cut at 255 characters.
   TextWrite(output, "% begin ");

@@ -22,7 +22,8 @@ extern const ShortStr<20> FontNames[3];
 LineKind LineKindOf(const ShortStr<>& piece, bool inHeaderBlock);
 
 // Writes the message in file fileName to output. A file that cannot be
-// opened ends the run: "could not read " + fileName and the usage text.
+// opened (also one that is the output) ends the run: "could not read " +
+// fileName and the usage text.
 void PrintMessage(TextFile& output, ShortStr<> fileName);
 
 // Writes piece as one or more "(text) n" lines of at most 90 characters

@@ -296,6 +296,52 @@ run -o link.txt victim.txt
 file_error 'could not write to link.txt' "output through a link to a message"
 cmp -s victim.txt msgs/one.txt || fail "output through a link destroyed the message"
 
+# A message that is the output only once the output exists is refused when
+# it is opened: here the new long name takes the alias LONGNA~1.TXT that the
+# message longname-b.txt had before. Also the console read from the output.
+mkdir own && cd own || exit 1
+printf 'From: b\n\nmessage B\n' >longname-b.txt
+seq -f 'line %g' 1 3000 >first.txt
+printf 'From: old\n\nold document\n' >old.ps
+while IFS='|' read -r message input words; do
+  rm -f longname-a.txt
+  # shellcheck disable=SC2086
+  timeout 20 "$pscribe" $words <"$input" >../out.stdout 2>../out.stderr
+  status=$?
+  (cd .. && file_error "$message" "own output as a message: pscribe $words")
+  [[ ! -e longname-a.txt || $(wc -c <longname-a.txt) -lt 100000 ]] || fail "pscribe $words read its own output"
+  grep -q 'message B' longname-a.txt old.ps 2>/dev/null && fail "pscribe $words printed longname-b.txt"
+done <<'CASES'
+could not read LONGNA~1.TXT|/dev/null|-o longname-a.txt first.txt LONGNA~1.TXT
+could not read LONGNA~1.TXT|/dev/null|-o longname-a.txt LONGNA~1.TXT
+could not read con|old.ps|-o old.ps first.txt con
+CASES
+cd .. || exit 1
+
+# A message that can be read only once prints exactly as the same bytes in a
+# regular file do; only the name in the comments differs.
+{
+  printf 'From: Pipe Writer <pipe@example.org>\nDate: Wed, 7 Feb 1996\nSubject: read once\n\n'
+  for i in $(seq 1 165); do printf 'body line %d of a message that passes the first 6144 bytes\n' "$i"; done
+} >article.txt
+named() { sed -E 's/^% (begin|end) .*/% \1 NAME/' "$1"; }
+"$pscribe" -o article.ps article.txt || fail "article.txt: exit code $?"
+named article.ps >article.expected
+mkfifo article.fifo
+for how in pipe substitution fifo console; do
+  rm -f once.ps
+  case $how in
+    pipe) cat article.txt | timeout 20 "$pscribe" -o once.ps /dev/stdin ;;
+    substitution) timeout 20 "$pscribe" -o once.ps <(cat article.txt) ;;
+    fifo) (cat article.txt >article.fifo &) && timeout 20 "$pscribe" -o once.ps article.fifo ;;
+    console) cat article.txt | timeout 20 setsid "$pscribe" -o once.ps con ;;
+  esac
+  status=$?
+  expect_status 0 "message read once ($how)"
+  named once.ps >once.named
+  expect_same once.named article.expected "message read once ($how)"
+done
+
 # An untested write failure ends with the runtime error report.
 if [[ -w /dev/full ]]; then
   run -o /dev/full msgs/one.txt
