@@ -71,16 +71,38 @@ else
   fail "dirpick: no dialog: $(tmux -L "$sock" capture-pane -p -t check)"
 fi
 
+# The installed script, in tmux: the dialog starts in the examples'
+# directory, Enter chooses its first file, and that message is printed into
+# the file named, as pscribe prints it from its DOS path.
+examples=$docdir/examples
+tmux -L "$sock" -f /dev/null new-session -d -s script -x 80 -y 25 \
+  "cd '$examples' && ./pick-and-print.sh '$work/picked.ps' >'$work/script.out' 2>&1; echo \$? >'$work/script.exit'; sleep 600"
+shows_examples() { tmux -L "$sock" capture-pane -p -t script | grep -qF "Print - c:\\usr\\share\\doc\\$package\\examples"; }
+for ((i = 0; i < 200; i++)); do shows_examples && break; sleep 0.05; done
+if shows_examples; then
+  tmux -L "$sock" send-keys -t script Enter
+  for ((i = 0; i < 200; i++)); do [[ -s $work/script.exit ]] && break; sleep 0.05; done
+  dos="c:\\usr\\share\\doc\\$package\\examples\\article.txt"
+  [[ $(cat "$work/script.exit" 2>/dev/null) == 0 ]] ||
+    fail "pick-and-print.sh: exit code '$(cat "$work/script.exit" 2>/dev/null)': $(cat "$work/script.out")"
+  [[ $(cat "$work/script.out") == "Printed $examples/article.txt ($dos) into $work/picked.ps." ]] ||
+    fail "pick-and-print.sh said: $(cat "$work/script.out")"
+  pscribe -o "$work/article.ps" "$dos" && cmp -s "$work/picked.ps" "$work/article.ps" ||
+    fail "pick-and-print.sh: the document is not article.txt's"
+else
+  fail "pick-and-print.sh: no dialog: $(tmux -L "$sock" capture-pane -p -t script)"
+fi
+
 # The manual pages, where man finds them. (A dpkg path-exclude for
 # /usr/share/man, as in minimal images, drops them at installation.)
 for page in pscribe dirpick hostpath; do
-  if ! dpkg -L "$package" | grep -q "^/usr/share/man/man1/$page\.1"; then
-    fail "$page.1 is not in the package"
-  elif [[ ! -e /usr/share/man/man1/$page.1 ]]; then
-    fail "$page.1 was not installed: see path-exclude in /etc/dpkg/dpkg.cfg.d"
+  file=/usr/share/man/man1/$page.1.gz
+  if ! dpkg -L "$package" | grep -qxF "$file"; then
+    fail "$file is not in the package"
+  elif [[ ! -e $file ]]; then
+    fail "$file was not installed: see path-exclude in /etc/dpkg/dpkg.cfg.d"
   fi
-  found=$(man -w "$page" 2>&1) && [[ $found == "/usr/share/man/man1/$page.1" ]] ||
-    fail "man -w $page: $found"
+  found=$(man -w "$page" 2>&1) && [[ $found == "$file" ]] || fail "man -w $page: $found"
 done
 
 if ((failures)); then
