@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 build=build/package
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$build"
 (cd "$build" && cpack -G DEB)
 debs=("$build"/*.deb)

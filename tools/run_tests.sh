@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: the optimised build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs all tests: the optimised build, the same built
+# by Clang, then under AddressSanitizer and UndefinedBehaviorSanitizer. Any
+# compiler warning fails the build here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Debian packages the build and the tests use besides a compiler and CMake.
 needed=()
 command -v ninja >/dev/null || needed+=(ninja-build)
+command -v clang++ >/dev/null || needed+=(clang)
 [[ -e /usr/include/gtest/gtest.h ]] || needed+=(libgtest-dev)
 command -v gs >/dev/null || needed+=(ghostscript)
 command -v tmux >/dev/null || needed+=(tmux)
@@ -24,8 +26,8 @@ if ((${#needed[@]})); then
   fi
 fi
 
-for preset in default asan; do
-  cmake --preset "$preset"
+for preset in default clang asan; do
+  cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
