@@ -58,7 +58,7 @@ done
 grep -q 'Page 4' pages/*.txt && fail "a page is numbered 4"
 
 # The shipped examples, as the README's quick start prints them.
-(cd "$examples/.." && "$pscribe" -o "$work/examples.ps" examples/*) || fail "examples: exit code $?"
+(cd "$examples/.." && "$pscribe" -o "$work/examples.ps" examples/*.txt) || fail "examples: exit code $?"
 render examples.ps || fail "gs failed on the examples: $(cat gs.out)"
 grep -q Error gs.out && fail "gs reported an error on the examples: $(cat gs.out)"
 [[ $(page_count) -ge 4 ]] || fail "examples rendered $(page_count) pages"
