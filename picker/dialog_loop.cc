@@ -100,8 +100,7 @@ void EnterDirectory(DialogState& d) {
 void ChangeDrive(DialogState& d) {
   PickerSettingsRecord& s = PickerSettings;
   if (d.DriveCursor == nullptr) return;
-  uint8_t drive = uint8_t(UpperCase(d.DriveCursor->Name)[0] - 64);
-  s.CurrentDir = LowerCase(GetDir(drive));
+  s.CurrentDir = LowerCase(GetDir(DriveNumber(d.DriveCursor->Name[0])));
   ShowCurrentDirectory(d);
   DrawDriveList(d.DriveCursor);
   DrawPathLine(s.CurrentDir);

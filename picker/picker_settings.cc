@@ -124,8 +124,7 @@ void ParsePickerCommandLine() {
   // A drive alone ("d:") starts in that drive's current directory; any
   // other path is taken exactly as typed.
   if (s.CurrentDir.back() == ':') {
-    uint8_t drive = uint8_t(UpperCase(s.CurrentDir)[0] - 64);
-    s.CurrentDir = LowerCase(GetDir(drive));
+    s.CurrentDir = LowerCase(GetDir(DriveNumber(s.CurrentDir[0])));
   }
   if (TextRewrite(s.OutputFile, s.OutputName) != 0) {
     PickerUsageError("could not write to " + s.OutputName);

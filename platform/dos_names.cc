@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "strutil/string_routines.h"
+
 namespace {
 
 // Looked up per character of every name of a directory, so a table.
@@ -20,11 +22,9 @@ constexpr std::array<bool, 256> kDosChars = [] {
 
 bool IsDosChar(char c) { return kDosChars[static_cast<unsigned char>(c)]; }
 
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 std::string UpperOf(std::string_view text) {
   std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
   return upper;
 }
 
@@ -89,7 +89,7 @@ class AliasMaker {
     for (char c : part) {
       if (out.size() == max) break;
       if (c == ' ' || c == '.') continue;
-      out += IsDosChar(c) ? ToUpper(c) : '_';
+      out += IsDosChar(c) ? UpperChar(c) : '_';
     }
     return out;
   }
@@ -120,7 +120,7 @@ std::array<char, 11> FixedForm(std::string_view text, bool isName) {
         std::fill(form.begin() + start + i, form.begin() + start + width, '?');
         return;
       }
-      form[start + i] = ToUpper(part[i]);
+      form[start + i] = UpperChar(part[i]);
     }
   };
   fill(base, 0, 8);

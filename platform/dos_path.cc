@@ -8,10 +8,9 @@
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "strutil/string_routines.h"
 
 namespace {
-
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 bool HasDrivePrefix(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' &&
@@ -45,7 +44,7 @@ Lookup FindEntry(const std::string& dir, std::string_view component,
   if (!ReadDosNames(dir, names)) return Lookup::kNoDirectory;
   if (component.size() > 12) return Lookup::kNoEntry;
   ShortStr<12> wanted;
-  for (char c : component) wanted.Append(ToUpper(c));
+  for (char c : component) wanted.Append(UpperChar(c));
   for (const DosName& n : names) {
     if (n.dosName == wanted) {
       hostName = n.hostName;
@@ -59,7 +58,7 @@ Lookup FindEntry(const std::string& dir, std::string_view component,
 
 uint8_t DriveOfPath(ShortStr<> dosPath) {
   std::string_view path = dosPath.view();
-  return HasDrivePrefix(path) ? ToUpper(path[0]) - 'A' + 1 : CurrentDrive();
+  return HasDrivePrefix(path) ? DriveNumber(path[0]) : CurrentDrive();
 }
 
 int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {

@@ -11,6 +11,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "strutil/string_routines.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ struct DriveMap {
   uint8_t current = 0;           // 0 while not known
   std::string currentDir;        // host directory of the current drive
 };
-
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // The host directory in canonical form (symbolic links resolved, so that it
 // compares with the working directory), or as given without a trailing '/'
@@ -53,18 +52,18 @@ bool IsAtOrBelow(const std::string& path, const std::string& root) {
 // Only a directory can be a drive; any other entry is skipped.
 void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
               const std::string& label) {
-  letter = ToUpper(letter);
+  uint8_t number = DriveNumber(letter);
   struct stat info;
-  if (letter < 'A' || letter > 'Z' || hostDir.empty() || stat(hostDir.c_str(), &info) != 0 ||
+  if (number < 1 || number > kLastDrive || hostDir.empty() || stat(hostDir.c_str(), &info) != 0 ||
       !S_ISDIR(info.st_mode)) {
     return;
   }
-  Drive& drive = map.drives[letter - 'A' + 1];
+  Drive& drive = map.drives[number];
   drive.root = CanonicalDir(hostDir);
   drive.label.clear();
   for (char c : label) {
     if (drive.label.size() == 11) break;
-    drive.label.push_back(ToUpper(c));
+    drive.label.push_back(UpperChar(c));
   }
 }
 
@@ -129,11 +128,13 @@ std::string DosNameIn(const std::string& dir, const std::string& name) {
     }
   }
   std::string upper = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
   return upper;
 }
 
 }  // namespace
+
+uint8_t DriveNumber(char letter) { return uint8_t(UpperChar(letter) - 64); }
 
 uint8_t CurrentDrive() {
   DriveMap& map = Map();
@@ -203,10 +204,9 @@ void MapDrive(char letter, const std::string& hostDir, const std::string& label)
 }
 
 void SetCurrentDirectory(char letter, const std::string& hostDir) {
-  letter = ToUpper(letter);
-  if (letter < 'A' || letter > 'Z') return;
+  uint8_t drive = DriveNumber(letter);
+  if (drive < 1 || drive > kLastDrive) return;
   DriveMap& map = Map();
-  uint8_t drive = letter - 'A' + 1;
   const std::string& root = map.drives[drive].root;
   if (root.empty()) return;
   std::string dir = hostDir;

@@ -30,6 +30,10 @@ ShortStr<> GetDir(uint8_t drive);
 // unmapped drive.
 int32_t DiskFree(uint8_t drive);
 
+// The number of a drive letter in either case (A is 1, Z is 26); any other
+// character gives a number outside 1..26, which names no drive.
+uint8_t DriveNumber(char letter);
+
 // The current drive's number (1 = A).
 uint8_t CurrentDrive();
 

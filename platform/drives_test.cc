@@ -122,4 +122,17 @@ TEST(DrivesTest, DiskFreeIsClampedAndMinusOneWhenUnmapped) {
   ResetDriveMap();
 }
 
+TEST(DrivesTest, DriveNumbersOfLettersInEitherCaseOnly) {
+  EXPECT_EQ(DriveNumber('a'), 1);
+  EXPECT_EQ(DriveNumber('A'), 1);
+  EXPECT_EQ(DriveNumber('d'), 4);
+  EXPECT_EQ(DriveNumber('z'), 26);
+  EXPECT_EQ(DriveNumber('Z'), 26);
+  // The neighbours of the letters and other bytes name no drive.
+  for (char c : {'@', '[', '`', '{', '1', ':', '\x80', '\xff'}) {
+    uint8_t number = DriveNumber(c);
+    EXPECT_TRUE(number < 1 || number > 26) << int(c);
+  }
+}
+
 }  // namespace

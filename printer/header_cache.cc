@@ -18,7 +18,8 @@ constexpr int kReferencesJoinLimit = 200;
 
 uint8_t BufferByte(int position) { return HeaderCache.HeadBuffer[position - 1]; }
 
-uint8_t UpperByte(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+// The index key of the line that starts at position: its first byte in upper case.
+uint8_t LineKey(int position) { return uint8_t(UpperChar(char(BufferByte(position)))); }
 
 // Whether the byte at position ends a line: an LF, or a CR not followed by an
 // LF. A CR in the last position cannot be told from the start of a CR LF
@@ -53,12 +54,12 @@ bool FillHeadBuffer(const ShortStr<>& fileName) {
 void RebuildLineIndex() {
   std::fill(std::begin(HeaderCache.LineIndex), std::end(HeaderCache.LineIndex),
             IndexEntry{0, -1});
-  HeaderCache.LineIndex[0] = {UpperByte(BufferByte(1)), 1};
+  HeaderCache.LineIndex[0] = {LineKey(1), 1};
   int count = 1;
   for (int p = 1; p <= kHeadBufferSize - 2 && count < kLineIndexSize; ++p) {
     if (!EndsLineAt(p)) continue;
     if (EndsLineAt(p + 1) || EndsLineAt(p + 2)) break;
-    HeaderCache.LineIndex[count++] = {UpperByte(BufferByte(p + 1)), static_cast<int16_t>(p + 1)};
+    HeaderCache.LineIndex[count++] = {LineKey(p + 1), static_cast<int16_t>(p + 1)};
   }
 }
 

@@ -4,8 +4,6 @@ namespace {
 
 bool IsWhite(char c) { return c == ' ' || c == '\t'; }
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
 // The texts cannot grow past their capacity, so a wider target is never
 // reached: the padding routines stop there.
 int16_t ReachableWidth(int16_t width) {
@@ -108,6 +106,8 @@ int32_t TextToLong(ShortStr<> text) {
 }
 
 int16_t TextToInt(ShortStr<> text) { return int16_t(uint16_t(uint32_t(TextToLong(text)))); }
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 

@@ -35,6 +35,8 @@ int16_t CountChar(char c, ShortStr<> text);
 int32_t TextToLong(ShortStr<> text);
 int16_t TextToInt(ShortStr<> text);
 
+// c with a-z turned into A-Z (UpperChar) or A-Z into a-z (LowerChar).
+char UpperChar(char c);
 char LowerChar(char c);
 ShortStr<> UpperCase(ShortStr<> text);
 ShortStr<> LowerCase(ShortStr<> text);

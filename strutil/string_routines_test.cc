@@ -124,6 +124,7 @@ TEST(CaseTest, ChangesAsciiLettersOnly) {
     unsigned char wantLower = b >= 'A' && b <= 'Z' ? b + 32 : b;
     EXPECT_EQ((unsigned char)upper[i], wantUpper) << int(b);
     EXPECT_EQ((unsigned char)lower[i], wantLower) << int(b);
+    EXPECT_EQ((unsigned char)UpperChar(char(b)), wantUpper) << int(b);
     EXPECT_EQ((unsigned char)LowerChar(char(b)), wantLower) << int(b);
     EXPECT_EQ(IsLetter(char(b)), (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) << int(b);
   }
