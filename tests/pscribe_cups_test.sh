@@ -90,12 +90,14 @@ unset LPDEST PRINTER
 
 cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$cups/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
+# lpstat -r exits with 0 either way; only its text tells.
+scheduler_runs() { [[ $(lpstat -r 2>&1) == "scheduler is running" ]]; }
 for ((i = 0; i < 100; i++)); do
-  lpstat -r >/dev/null 2>&1 && break
+  scheduler_runs && break
   kill -0 "$cupsd_pid" 2>/dev/null || give_up "cupsd ended at start: $(cat "$cups/log/cupsd.out")"
   sleep 0.1
 done
-lpstat -r >/dev/null 2>&1 || give_up "cupsd does not answer on $CUPS_SERVER"
+scheduler_runs || give_up "cupsd does not answer on $CUPS_SERVER"
 for queue in testq otherq; do
   lpadmin -p "$queue" -E -v "jobfile:$cups/jobs/$queue" || give_up "lpadmin could not add $queue"
 done
@@ -104,7 +106,7 @@ lpadmin -d testq || give_up "lpadmin could not make testq the default"
 # Waits until the scheduler has no job left to do.
 wait_for_jobs() {
   for ((i = 0; i < 200; i++)); do
-    [[ -z $(lpstat -o 2>/dev/null) ]] && return 0
+    [[ -z $(lpstat -o 2>&1) ]] && return 0
     sleep 0.05
   done
   fail "jobs still not done: $(lpstat -o)"
