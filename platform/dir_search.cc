@@ -80,7 +80,7 @@ struct SearchRec::Progress {
   size_t nextEntry = 0;
 };
 
-int FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
+DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   PresentScreen();
   rec.progress.reset();
   std::string_view text = pathAndPattern.view();
@@ -122,12 +122,12 @@ int FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   return FindNext(rec);
 }
 
-int FindNext(SearchRec& rec) {
+DosError FindNext(SearchRec& rec) {
   SearchRec::Progress* progress = rec.progress.get();
   if (!progress) return kNoMoreFiles;
   if (progress->nextFirst < progress->first.size()) {
     Report(rec, progress->first[progress->nextFirst++]);
-    return 0;
+    return kNoError;
   }
   while (progress->nextEntry < progress->entries.size()) {
     const DosName& entry = progress->entries[progress->nextEntry++];
@@ -143,7 +143,7 @@ int FindNext(SearchRec& rec) {
                                       : S_ISREG(st.st_mode);
     if (!wanted) continue;
     Report(rec, FoundOf(st, entry.dosName));
-    return 0;
+    return kNoError;
   }
   rec.progress.reset();
   return kNoMoreFiles;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/dos_error.h"
 #include "strutil/short_str.h"
 
 enum FileAttr : uint8_t {
@@ -40,9 +41,9 @@ struct SearchRec {
 // reported as 2147483647, directories with size 0. Returns 0 and fills rec
 // with the first entry, or a DOS error number: 18 no (more) entries, 3 path
 // not found (also for a directory that cannot be read).
-int FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec);
+[[nodiscard]] DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec);
 
 // The next entry of the same search: 0, or 18 when there is none.
-int FindNext(SearchRec& rec);
+[[nodiscard]] DosError FindNext(SearchRec& rec);
 
 #endif  // PLATFORM_DIR_SEARCH_H_

@@ -61,7 +61,7 @@ uint8_t DriveOfPath(ShortStr<> dosPath) {
   return HasDrivePrefix(path) ? DriveNumber(path[0]) : CurrentDrive();
 }
 
-int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
+DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
   std::string_view path = dosPath.view();
   uint8_t drive = DriveOfPath(dosPath);
   if (HasDrivePrefix(path)) path.remove_prefix(2);
@@ -102,5 +102,5 @@ int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
     }
   }
   hostPath = dir;
-  return 0;
+  return kNoError;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "strutil/short_str.h"
 
 enum class PathUse {
@@ -23,7 +24,7 @@ enum class PathUse {
 // a NUL byte names nothing. The host path is the drive's root joined with
 // the host names found; "." and ".." are resolved in the DOS path, so a
 // symbolic link on the way never leads out through "..".
-int HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
+DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
 
 // The drive a DOS path names: its "X:" prefix, else the current drive.
 uint8_t DriveOfPath(ShortStr<> dosPath);

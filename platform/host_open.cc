@@ -65,7 +65,7 @@ Device DeviceOf(ShortStr<> name) {
   return Device::kNone;
 }
 
-int DosErrorOfOpen(int hostErrno) {
+DosError DosErrorOfOpen(int hostErrno) {
   switch (hostErrno) {
     case ENOENT:
       return kFileNotFound;
@@ -78,9 +78,11 @@ int DosErrorOfOpen(int hostErrno) {
   }
 }
 
-int OpenExistingFile(ShortStr<> name, int flags, int& fd) {
+DosError OpenExistingFile(ShortStr<> name, int flags, int& fd) {
   std::string hostPath;
-  if (int error = HostPathOf(name, PathUse::kExisting, hostPath); error != 0) return error;
+  if (DosError error = HostPathOf(name, PathUse::kExisting, hostPath); error != kNoError) {
+    return error;
+  }
   int opened = open(hostPath.c_str(), flags | O_CLOEXEC);
   if (opened < 0) return DosErrorOfOpen(errno);
   struct stat info;
@@ -90,7 +92,7 @@ int OpenExistingFile(ShortStr<> name, int flags, int& fd) {
   }
   if ((flags & O_ACCMODE) != O_WRONLY && RefusedAsOutput(opened, info)) return kAccessDenied;
   fd = opened;
-  return 0;
+  return kNoError;
 }
 
 int OpenConsoleForReading() {

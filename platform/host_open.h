@@ -4,12 +4,13 @@
 
 #include <sys/types.h>
 
+#include "platform/dos_error.h"
 #include "strutil/short_str.h"
 
 // The DOS error number (process.h) for an errno value left by a failed open:
 // a missing file 2, a missing or non-directory component 3, anything else
 // (permission, a directory, a read-only file system...) 5.
-int DosErrorOfOpen(int hostErrno);
+DosError DosErrorOfOpen(int hostErrno);
 
 // The DOS devices: NUL, CON, PRN and LPT1..LPT3, in any case, with or
 // without a trailing colon.
@@ -20,7 +21,7 @@ Device DeviceOf(ShortStr<> name);
 // sets fd and returns 0, or returns a DOS error number. A directory cannot
 // be opened as a file (5), nor, for reading, a file open for writing as an
 // output (5): a program never reads its own output.
-int OpenExistingFile(ShortStr<> name, int flags, int& fd);
+DosError OpenExistingFile(ShortStr<> name, int flags, int& fd);
 
 // The identity of the existing host file a DOS path names; false for a
 // device name or a name that names nothing.

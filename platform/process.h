@@ -5,18 +5,7 @@
 
 #include <string_view>
 
-// DOS-style error numbers, used as exit codes by RuntimeError.
-enum DosError : int {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kAccessDenied = 5,
-  kNotEnoughMemory = 8,
-  kNoMoreFiles = 18,
-  kReadFault = 100,
-  kWriteFault = 101,
-  kFileNotOpen = 103,
-  kHeapFull = 203,
-};
+#include "platform/dos_error.h"
 
 // Flushes standard output, runs the end-of-process routines and exits.
 [[noreturn]] void EndProcess(int code);

@@ -12,27 +12,35 @@ namespace {
 
 uint8_t fileMode = 2;
 
-// DOS refuses the access code 3 with "invalid access code".
-constexpr int kInvalidAccessCode = 12;
-
 }  // namespace
 
 struct RawFile::State {
   int fd = -1;
+  ShortStr<> name;  // as opened, for the runtime error report
 };
+
+struct RawFileState {
+  static std::unique_ptr<RawFile::State>& Of(RawFile& file) { return file.state_; }
+};
+
+namespace {
+
+std::unique_ptr<RawFile::State>& StateOf(RawFile& file) { return RawFileState::Of(file); }
+
+}  // namespace
 
 RawFile::RawFile() = default;
 
 RawFile::~RawFile() {
-  if (state) close(state->fd);
+  if (state_) close(state_->fd);
 }
 
 uint8_t FileMode() { return fileMode; }
 
 void SetFileMode(uint8_t mode) { fileMode = mode; }
 
-int RawReset(RawFile& file, ShortStr<> name) {
-  if (file.state) RawClose(file);
+DosError RawReset(RawFile& file, ShortStr<> name) {
+  if (StateOf(file)) RawClose(file);
   int flags;
   switch (fileMode & 3) {
     case 0:
@@ -45,7 +53,7 @@ int RawReset(RawFile& file, ShortStr<> name) {
       flags = O_RDWR;
       break;
     default:
-      return kInvalidAccessCode;
+      return kInvalidAccess;
   }
   int fd;
   switch (DeviceOf(name)) {
@@ -58,24 +66,24 @@ int RawReset(RawFile& file, ShortStr<> name) {
     case Device::kPrinter:
       return kAccessDenied;  // a printer is only written, through a text file
     case Device::kNone:
-      if (int error = OpenExistingFile(name, flags, fd); error != 0) return error;
+      if (DosError error = OpenExistingFile(name, flags, fd); error != kNoError) return error;
       break;
   }
   if (fd < 0) return kAccessDenied;
-  file.state = std::make_unique<RawFile::State>();
-  file.state->fd = fd;
-  return 0;
+  StateOf(file) = std::make_unique<RawFile::State>(RawFile::State{fd, name});
+  return kNoError;
 }
 
 int RawBlockRead(RawFile& file, void* buffer, int count) {
-  if (!file.state) RuntimeError(kFileNotOpen, "RawBlockRead");
+  if (!StateOf(file)) RuntimeError(kFileNotOpen, "RawBlockRead");
+  const RawFile::State& state = *StateOf(file);
   char* into = static_cast<char*>(buffer);
   int total = 0;
   while (total < count) {
-    ssize_t got = read(file.state->fd, into + total, count - total);
+    ssize_t got = read(state.fd, into + total, count - total);
     if (got < 0) {
       if (errno == EINTR) continue;
-      RuntimeError(kReadFault, "RawBlockRead");
+      RuntimeError(kReadFault, "RawBlockRead " + state.name.str());
     }
     if (got == 0) break;
     total += int(got);
@@ -84,8 +92,7 @@ int RawBlockRead(RawFile& file, void* buffer, int count) {
 }
 
 void RawClose(RawFile& file) {
-  if (!file.state) RuntimeError(kFileNotOpen, "RawClose");
-  int fd = file.state->fd;
-  file.state.reset();
-  if (close(fd) != 0) RuntimeError(kReadFault, "RawClose");
+  if (!StateOf(file)) RuntimeError(kFileNotOpen, "RawClose");
+  std::unique_ptr<RawFile::State> closed = std::move(StateOf(file));
+  if (close(closed->fd) != 0) RuntimeError(kReadFault, "RawClose " + closed->name.str());
 }

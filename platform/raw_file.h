@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/dos_error.h"
 #include "strutil/short_str.h"
 
 // The file mode that raw opens use. Its low bits give the access, as DOS:
@@ -21,16 +22,23 @@ class RawFile {
   RawFile(const RawFile&) = delete;
   RawFile& operator=(const RawFile&) = delete;
 
-  struct State;
-  std::unique_ptr<State> state;
+  bool IsOpen() const { return state_ != nullptr; }
+
+  struct State;  // host side: descriptor and name
+  friend struct RawFileState;  // the file services' way to the state
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 // Opens an existing file (records of one byte) with the access of FileMode.
-// Tested: returns 0 or a DOS error number. A directory cannot be opened.
-int RawReset(RawFile& file, ShortStr<> name);
+// Tested: returns 0 or a DOS error number; 12 when the file mode's access
+// is none of the three. A directory cannot be opened.
+[[nodiscard]] DosError RawReset(RawFile& file, ShortStr<> name);
 
 // Reads up to count bytes; returns how many were read (fewer at the end of
-// the file). A read failure ends the process (runtime error 100).
+// the file). A read failure ends the process (runtime error 100 at
+// "RawBlockRead NAME").
 int RawBlockRead(RawFile& file, void* buffer, int count);
 
 void RawClose(RawFile& file);

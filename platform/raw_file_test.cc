@@ -78,8 +78,8 @@ TEST_F(RawFileTest, OpenFailuresAreReturned) {
   EXPECT_EQ(RawReset(file, "D:\\sub"), kAccessDenied);
   tree_.File("f", "x");
   SetFileMode(3);
-  EXPECT_NE(RawReset(file, "D:\\f"), 0);
-  EXPECT_FALSE(file.state);
+  EXPECT_EQ(RawReset(file, "D:\\f"), kInvalidAccess);
+  EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(RawFileTest, DevicesOpenAsTheyDoForText) {

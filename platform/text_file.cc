@@ -53,6 +53,16 @@ struct TextFile::State {
   char buffer[kBufferSize];
 };
 
+struct TextFileState {
+  static std::unique_ptr<TextFile::State>& Of(TextFile& file) { return file.state_; }
+};
+
+namespace {
+
+std::unique_ptr<TextFile::State>& StateOf(TextFile& file) { return TextFileState::Of(file); }
+
+}  // namespace
+
 namespace {
 
 // Text files still open when the process ends are flushed and closed then,
@@ -79,10 +89,10 @@ void CloseOpenFilesAtEnd() {
   std::vector<TextFile*> files;
   files.swap(OpenFiles());
   for (TextFile* file : files) {
-    TextFile::State& state = *file->state;
+    TextFile::State& state = *StateOf(*file);
     if (state.target == Target::kSpooler && EndingCode() != 0) CancelSpooler(state);
     CloseQuietly(state);
-    file->state.reset();
+    StateOf(*file).reset();
   }
   WriteHeldConsoleText();
 }
@@ -199,8 +209,8 @@ void CancelSpooler(TextFile::State& state) {
 }
 
 TextFile::State& OpenState(TextFile& file, const char* operation) {
-  if (!file.state) RuntimeError(kFileNotOpen, operation);
-  return *file.state;
+  if (!StateOf(file)) RuntimeError(kFileNotOpen, operation);
+  return *StateOf(file);
 }
 
 TextFile::State& WritingState(TextFile& file, const char* operation) {
@@ -216,7 +226,7 @@ TextFile::State& ReadingState(TextFile& file, const char* operation) {
 }
 
 // Starts `lp -s` reading from a new pipe; returns 0 or a DOS error number.
-int StartSpooler(TextFile::State& state) {
+DosError StartSpooler(TextFile::State& state) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return kAccessDenied;
   posix_spawn_file_actions_t actions;
@@ -246,21 +256,21 @@ int StartSpooler(TextFile::State& state) {
   }
   state.fd = ends[1];
   state.spooler = child;
-  return 0;
+  return kNoError;
 }
 
 // Opens for writing; returns 0 or a DOS error number.
-int OpenForWriting(TextFile::State& state, ShortStr<> name) {
+DosError OpenForWriting(TextFile::State& state, ShortStr<> name) {
   switch (DeviceOf(name)) {
     case Device::kNull:
       state.target = Target::kNull;
-      return 0;
+      return kNoError;
     case Device::kConsole:
       state.target = Target::kConsole;
       state.fd = STDOUT_FILENO;
       state.ownsFd = false;
       AddOutput(state.fd);
-      return 0;
+      return kNoError;
     case Device::kPrinter:
       state.target = Target::kSpooler;
       return StartSpooler(state);
@@ -268,24 +278,26 @@ int OpenForWriting(TextFile::State& state, ShortStr<> name) {
       break;
   }
   std::string hostPath;
-  if (int error = HostPathOf(name, PathUse::kCreate, hostPath); error != 0) return error;
+  if (DosError error = HostPathOf(name, PathUse::kCreate, hostPath); error != kNoError) {
+    return error;
+  }
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorOfOpen(errno);
   state.fd = fd;
   AddOutput(fd);
-  return 0;
+  return kNoError;
 }
 
 // Opens for reading; returns 0 or a DOS error number.
-int OpenForReading(TextFile::State& state, ShortStr<> name) {
+DosError OpenForReading(TextFile::State& state, ShortStr<> name) {
   switch (DeviceOf(name)) {
     case Device::kNull:
       state.target = Target::kNull;
       state.atEnd = true;
-      return 0;
+      return kNoError;
     case Device::kConsole:
       state.fd = OpenConsoleForReading();
-      return state.fd >= 0 ? 0 : kAccessDenied;
+      return state.fd >= 0 ? kNoError : kAccessDenied;
     case Device::kPrinter:
       return kAccessDenied;  // a printer cannot be read
     case Device::kNone:
@@ -294,18 +306,18 @@ int OpenForReading(TextFile::State& state, ShortStr<> name) {
   return OpenExistingFile(name, O_RDONLY, state.fd);
 }
 
-int Open(TextFile& file, ShortStr<> name, bool writing) {
-  if (file.state) TextClose(file);
+DosError Open(TextFile& file, ShortStr<> name, bool writing) {
+  if (StateOf(file)) TextClose(file);
   // Default-initialised: the buffer needs no zeroing.
   std::unique_ptr<TextFile::State> state(new TextFile::State);
   state->writing = writing;
   state->name = name;
   if (writing) LetBrokenPipesFail();
-  int error = writing ? OpenForWriting(*state, name) : OpenForReading(*state, name);
-  if (error != 0) return error;
-  file.state = std::move(state);
+  DosError error = writing ? OpenForWriting(*state, name) : OpenForReading(*state, name);
+  if (error != kNoError) return error;
+  StateOf(file) = std::move(state);
   Register(file);
-  return 0;
+  return kNoError;
 }
 
 void Put(TextFile& file, std::string_view text, const char* operation) {
@@ -357,15 +369,15 @@ bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 TextFile::TextFile() = default;
 
 TextFile::~TextFile() {
-  if (state) {
+  if (state_) {
     Unregister(*this);
-    CloseQuietly(*state);
+    CloseQuietly(*state_);
   }
 }
 
-int TextRewrite(TextFile& file, ShortStr<> name) { return Open(file, name, true); }
+DosError TextRewrite(TextFile& file, ShortStr<> name) { return Open(file, name, true); }
 
-int TextReset(TextFile& file, ShortStr<> name) { return Open(file, name, false); }
+DosError TextReset(TextFile& file, ShortStr<> name) { return Open(file, name, false); }
 
 void TextWrite(TextFile& file, std::string_view text) { Put(file, text, "TextWrite"); }
 
@@ -373,8 +385,8 @@ void TextWriteLine(TextFile& file, std::string_view text) {
   Put(file, text, "TextWriteLine");
   Put(file, "\r\n", "TextWriteLine");
   // The console shows each line as it is written.
-  if (file.state->target == Target::kConsole && !FlushBuffer(*file.state)) {
-    Fail(kWriteFault, "TextWriteLine", *file.state);
+  if (StateOf(file)->target == Target::kConsole && !FlushBuffer(*StateOf(file))) {
+    Fail(kWriteFault, "TextWriteLine", *StateOf(file));
   }
 }
 
@@ -447,7 +459,7 @@ void TextClose(TextFile& file) {
   Unregister(file);
   bool ok = !state.writing || FlushBuffer(state);
   ok = Release(state) && ok;
-  std::unique_ptr<TextFile::State> closed = std::move(file.state);
+  std::unique_ptr<TextFile::State> closed = std::move(StateOf(file));
   if (!ok) {
     RuntimeError(closed->writing ? kWriteFault : kReadFault, "TextClose " + closed->name.str());
   }

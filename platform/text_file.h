@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "strutil/short_str.h"
 
 class TextFile {
@@ -25,18 +26,23 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
+  bool IsOpen() const { return state_ != nullptr; }
+
   struct State;  // host side: descriptor, buffer, spooler process
-  std::unique_ptr<State> state;
+  friend struct TextFileState;  // the file services' way to the state
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 // Creates the file, or cuts an existing one to zero length, for writing.
 // A directory, a missing directory on the way or no write permission fail.
-int TextRewrite(TextFile& file, ShortStr<> name);
+[[nodiscard]] DosError TextRewrite(TextFile& file, ShortStr<> name);
 
 // Opens an existing file for reading. A directory cannot be opened, nor a
 // host file that is open for writing here (a program never reads its own
 // output).
-int TextReset(TextFile& file, ShortStr<> name);
+[[nodiscard]] DosError TextReset(TextFile& file, ShortStr<> name);
 
 // Writing. TextWriteLine ends the line with CR LF.
 void TextWrite(TextFile& file, std::string_view text);

@@ -201,14 +201,14 @@ TEST_F(TextFileTest, OpenFailuresAreReturned) {
   EXPECT_EQ(TextReset(file, "D:\\sub"), kAccessDenied);
   EXPECT_EQ(TextRewrite(file, "D:\\sub"), kAccessDenied);
   EXPECT_EQ(TextRewrite(file, "Q:\\x.txt"), kPathNotFound);
-  EXPECT_FALSE(file.state);
+  EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(fs::is_directory(tree_.At("sub")));
 }
 
 TEST_F(TextFileTest, ReadOnlyFileCannotBeRewritten) {
   tree_.File("ro.txt", "keep");
   chmod(tree_.At("ro.txt").c_str(), 0444);
-  EXPECT_EQ(RunWithoutRoot(tree_, [] {
+  EXPECT_EQ(RunWithoutRoot(tree_, []() -> int {
               TextFile file;
               return TextRewrite(file, "D:\\ro.txt");
             }),
@@ -270,7 +270,7 @@ TEST_F(TextFileTest, WriteFailureIsRuntimeError101) {
     ASSERT_EQ(TextRewrite(file, "E:\\FULL"), 0);
     TextWriteLine(file, "one line");
     ExpectProcessEnd(kWriteFault, [&] { TextClose(file); });
-    EXPECT_FALSE(file.state);
+    EXPECT_FALSE(file.IsOpen());
   }
 }
 
@@ -279,7 +279,7 @@ TEST_F(TextFileTest, OpenFilesAreFlushedWhenTheProcessEnds) {
   ASSERT_EQ(TextRewrite(file, "D:\\partial.ps"), 0);
   TextWriteLine(file, "written so far");
   ExpectProcessEnd(1, [] { EndProcess(1); });
-  EXPECT_FALSE(file.state);
+  EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(tree_.Bytes("partial.ps"), "written so far\r\n");
 }
 
@@ -368,14 +368,14 @@ TEST_F(SpoolerTest, SpoolerGoneIsRuntimeError101OnWrite) {
 TEST_F(SpoolerTest, MissingSpoolerFailsTheOpen) {
   setenv("PATH", tree_.At("bin").c_str(), 1);
   TextFile file;
-  EXPECT_NE(TextRewrite(file, "lpt1"), 0);
-  EXPECT_FALSE(file.state);
+  EXPECT_EQ(TextRewrite(file, "lpt1"), kFileNotFound);  // no lp on PATH
+  EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(SpoolerTest, PrinterCannotBeRead) {
   FakeSpooler("exit 0");
   TextFile file;
-  EXPECT_NE(TextReset(file, "lpt1"), 0);
+  EXPECT_EQ(TextReset(file, "lpt1"), kAccessDenied);
   EXPECT_FALSE(fs::exists(tree_.At("printed")));
 }
 
