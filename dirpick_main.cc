@@ -6,6 +6,7 @@
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
+  StartProcess();
   SetCommandLine(argc, argv);
   ParsePickerCommandLine();
   RunDialog();

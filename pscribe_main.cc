@@ -6,6 +6,7 @@
 #include "printer/printer_settings.h"
 
 int main(int argc, char** argv) {
+  StartProcess();
   SetCommandLine(argc, argv);
   ResetHeaderCache();
   ParsePrinterCommandLine();

@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <optional>
-#include <string>
 
-#include "platform/cp437.h"
+#include "platform/host_write.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 
@@ -42,25 +41,11 @@ void WriteOnScreen(std::string_view text) {
   }
 }
 
-// Standard output before the screen is in use. A terminal gets glyphs, so
-// that no byte of a text can act on it as a control sequence.
+// Standard output before the screen is in use; a terminal gets glyphs.
 void WriteToStandardOutput(std::string_view text) {
   LetBrokenPipesFail();
-  const bool to_terminal = isatty(STDOUT_FILENO);
-  std::string shown;
-  if (to_terminal) {
-    for (char c : text) {
-      if (c == '\r' || c == '\n' || c == '\t') {
-        shown += c;
-      } else {
-        shown += Cp437Glyph(uint8_t(c));
-      }
-    }
-    text = shown;
-  }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-    RuntimeError(kWriteFault, "console output");
-  }
+  std::fflush(stdout);  // what was written through stdio comes first
+  if (!WriteShown(STDOUT_FILENO, text)) RuntimeError(kWriteFault, "console output");
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "platform/process.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "platform/host_write.h"
 
 namespace {
 
@@ -40,9 +45,13 @@ bool FlushStandardOutput() {
   return written;
 }
 
+// Needs no heap memory: it also reports exhausted memory.
 void Report(int code, std::string_view where) {
-  std::fprintf(stderr, "Runtime error %03d at %.*s.\r\n", code, int(where.size()), where.data());
+  char start[32];
+  int length = std::snprintf(start, sizeof start, "Runtime error %03d at ", code);
   std::fflush(stderr);
+  WriteShown(STDERR_FILENO, std::string_view(start, length)) &&
+      WriteShown(STDERR_FILENO, where) && WriteShown(STDERR_FILENO, ".\r\n");
 }
 
 [[noreturn]] void Exit(int code) {
@@ -50,7 +59,20 @@ void Report(int code, std::string_view where) {
   std::exit(code);
 }
 
+// Ends the process instead of letting operator new throw: nothing could
+// go on sensibly, and the report and the terminal's restore need no memory.
+void OnHostMemoryExhausted() { RuntimeError(kHeapFull, "memory allocation"); }
+
 }  // namespace
+
+void StartProcess() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is taken, and the lower ones are open.
+    if (open("/dev/null", O_RDWR) != fd) RuntimeError(kAccessDenied, "standard descriptors");
+  }
+  std::set_new_handler(OnHostMemoryExhausted);
+}
 
 void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
 
@@ -64,8 +86,9 @@ void WriteErrorLine(std::string_view text) {
   }
   line += ": ";
   line += text;
-  std::fprintf(stderr, "%s\r\n", line.c_str());
+  line += "\r\n";
   std::fflush(stderr);
+  WriteShown(STDERR_FILENO, line);
 }
 
 void LetBrokenPipesFail() { std::signal(SIGPIPE, SIG_IGN); }

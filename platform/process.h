@@ -7,6 +7,12 @@
 
 #include "platform/dos_error.h"
 
+// Called first by every program. Opens descriptors 0, 1 and 2 on /dev/null
+// where the caller left them closed, so that no file opened later takes the
+// place of standard output; and from then on a host allocation that fails
+// (operator new) ends the process with runtime error 203.
+void StartProcess();
+
 // Flushes standard output, runs the end-of-process routines and exits.
 [[noreturn]] void EndProcess(int code);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host_write.h"
 #include "platform/key_decoder.h"
 #include "platform/process.h"
 #include "platform/renderer.h"
@@ -57,6 +58,26 @@ void OnEndSignal(int signal_number) {
   _exit(signal_number == SIGINT ? kBreakExitCode : 128 + signal_number);
 }
 
+// Any other signal that would end the process: the terminal comes back,
+// then the signal ends it as it would have (its status, a core dump).
+void OnFatalSignal(int signal_number) {
+  GiveTerminalBack();
+  signal(signal_number, SIG_DFL);
+  // Blocked while this handler runs; delivered as it returns.
+  raise(signal_number);
+}
+
+// Whether a signal's default action ends the process.
+bool EndsProcess(int signal_number) {
+  switch (signal_number) {
+    case SIGCHLD: case SIGCONT: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+    case SIGURG: case SIGWINCH: case SIGKILL:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void OnResize(int) {
   int saved_errno = errno;
   resized = 1;
@@ -71,18 +92,6 @@ void InstallHandler(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
-}
-
-// Writes everything or reports whether that failed.
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
 }
 
 class Terminal : public Machine {
@@ -132,6 +141,17 @@ class Terminal : public Machine {
     InstallHandler(SIGINT, OnEndSignal);
     InstallHandler(SIGTERM, OnEndSignal);
     InstallHandler(SIGHUP, OnEndSignal);
+    // The others only where their default is in force: a signal the caller
+    // ignores stays ignored, and a sanitizer's handlers stay.
+    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+      struct sigaction current;
+      if (signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP ||
+          !EndsProcess(signal_number) || sigaction(signal_number, nullptr, &current) != 0 ||
+          current.sa_handler != SIG_DFL) {
+        continue;
+      }
+      InstallHandler(signal_number, OnFatalSignal);
+    }
     if (pipe(resize_pipe) == 0) {
       for (int fd : resize_pipe) {
         fcntl(fd, F_SETFD, FD_CLOEXEC);

@@ -12,7 +12,10 @@
 // left, modes restored) at every end: EndProcess and RuntimeError through
 // AtProcessEnd, and SIGINT, SIGTERM and SIGHUP through their handlers, which
 // restore and exit at once with 255 for SIGINT (a break) and 128 + the
-// signal number for the others, as a shell reports a death by signal.
+// signal number for the others, as a shell reports a death by signal. Every
+// other signal whose default action ends the process (SIGQUIT, SIGALRM,
+// SIGUSR1, SIGSEGV...) restores and then ends it by that default action,
+// unless the signal was ignored or handled already at the first use.
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 

@@ -16,6 +16,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/host_open.h"
+#include "platform/host_write.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "strutil/string_routines.h"
@@ -117,20 +118,6 @@ void Unregister(TextFile& file) {
   RuntimeError(code, std::string(operation) + " " + state.name.str());
 }
 
-// Writes all of data; false on a host failure (disk full, broken pipe...).
-bool WriteAll(int fd, const char* data, int count) {
-  while (count > 0) {
-    ssize_t written = write(fd, data, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    count -= int(written);
-  }
-  return true;
-}
-
 // Console text written while the screen is shown on the terminal would land
 // on the terminal's alternate screen and vanish with it; it is held here
 // until the process ends.
@@ -141,7 +128,7 @@ std::string& HeldConsoleText() {
 
 void WriteHeldConsoleText() {
   std::string& held = HeldConsoleText();
-  if (!held.empty() && !WriteAll(STDOUT_FILENO, held.data(), int(held.size()))) {
+  if (!held.empty() && !WriteShown(STDOUT_FILENO, held)) {
     held.clear();
     RuntimeError(kWriteFault, "console output");
   }
@@ -158,9 +145,14 @@ bool FlushBuffer(TextFile::State& state) {
     state.used = 0;
     return true;
   }
-  // Standard output may also hold text written through stdio.
-  if (state.target == Target::kConsole) std::fflush(stdout);
-  bool ok = WriteAll(state.fd, state.buffer, state.used);
+  std::string_view text(state.buffer, state.used);
+  bool ok;
+  if (state.target == Target::kConsole) {
+    std::fflush(stdout);  // standard output may also hold text written through stdio
+    ok = WriteShown(state.fd, text);
+  } else {
+    ok = WriteAll(state.fd, text);
+  }
   state.used = 0;
   return ok;
 }

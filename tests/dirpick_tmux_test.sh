@@ -6,6 +6,7 @@
 set -u
 DIRPICK=$(realpath "$1")
 export DIRPICK
+source "$(dirname "$0")/memory_limits.sh"
 
 work=$(mktemp -d)
 sock=dp-$$
@@ -106,7 +107,12 @@ for i in $(seq 1 12); do printf 'before line %d \033[1;33mcolour\033[0m text\n' 
 printf 'prompt> '
 : >"$state.ready"
 while [ ! -e "$state.go" ]; do sleep 0.05; done
-"$DIRPICK" "$@"
+if [ -n "${MEMLIMIT:-}" ]; then
+  # In c:\many under a memory limit, the errors kept apart from the pane.
+  (cd ../many && ulimit -v "$MEMLIMIT" && exec "$DIRPICK" "$@" 2>"$state.stderr")
+else
+  "$DIRPICK" "$@"
+fi
 echo $? >"$state.exit"
 exec sleep 600
 WRAPPER
@@ -134,19 +140,25 @@ cells() {
   printf '%s' "${text:$(($2 - 1)):$3}"
 }
 
-# start_dialog NAME ARGS...: a pane running dirpick ARGS; returns once the
-# dialog is shown. Leaves the pane before in $before, its cursor in $before_cursor.
-start_dialog() {
+# start_pane NAME ARGS...: a pane running dirpick ARGS (under the memory
+# limit MEMLIMIT when set); returns once dirpick was started. Leaves the pane
+# before in $before, its cursor in $before_cursor.
+start_pane() {
   session=$1
   shift
   state="$work/state/$session"
   tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    bash "$work/wrapper.sh" "$state" "$@"
+    env MEMLIMIT="${MEMLIMIT:-}" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
   before=$(pane_with_colours)
   before_cursor=$(cursor)
   : >"$state.go"
+}
+
+# start_dialog NAME ARGS...: start_pane, then waits until the dialog is shown.
+start_dialog() {
+  start_pane "$@" || return 1
   wait_until pane_shows 'Open - ' || { fail "$session: no dialog"; pane; return 1; }
 }
 
@@ -282,6 +294,28 @@ if start_dialog con -o con; then
   wait_until test -e "$state.exit" || fail "con: dirpick did not end"
   [ "$(cat "$state.exit")" = 0 ] || fail "con: exit code $(cat "$state.exit"), not 0"
   wait_until pane_shows 'prompt> c:\work\notes.txt' || fail "con: the chosen path is not shown: $(pane)"
+fi
+
+# Host memory running out while a large directory is listed is runtime
+# error 203, reported after the terminal is given back. The limit is the
+# highest under which the same run without a terminal ended so.
+mkdir "$work/c/many"
+(cd "$work/c/many" && seq -f 'a long file name %g.txt' 1 3000 | tr '\n' '\0' | xargs -0 touch)
+if uses_sanitizer "$DIRPICK"; then
+  echo "memory limits: skipped, dirpick is built with AddressSanitizer"
+else
+  printf '\033' >"$work/state/esc.key"
+  limits=$(cd "$work/c/many" && limits_ending_in_203 "$work/state/esc.key" setsid -w "$DIRPICK" -o 'c:\mem.txt') ||
+    fail "dirpick without a terminal under memory limits"
+  MEMLIMIT=$(printf '%s\n' "$limits" | tail -n 1)
+  if [ -z "$MEMLIMIT" ]; then
+    fail "no memory limit made dirpick fail an allocation"
+  elif start_pane memory -o 'c:\mem.txt'; then
+    finish_dialog 203
+    [ "$(cat "$state.stderr")" = $'Runtime error 203 at memory allocation.\r' ] ||
+      fail "memory: standard error holds [$(cat "$state.stderr")]"
+  fi
+  unset MEMLIMIT
 fi
 
 exit $status

@@ -2,9 +2,10 @@
 # The platform's terminal in tmux (80 x 25, UTF-8): the demo's frame and
 # texts appear as CP437 glyphs at their places and in their colours, keys
 # arrive as DOS codes, a resize is survived, and after every way out (q, a
-# runtime error, Ctrl-C, SIGTERM, SIGHUP, SIGINT) the pane shows what it
-# showed before, with the cursor, colours and tty modes as they were; and a
-# plain line written before the screen starts shows glyphs, not raw bytes.
+# runtime error, Ctrl-C, SIGTERM, SIGHUP, SIGINT, other signals that end a
+# process) the pane shows what it showed before, with the cursor, colours
+# and tty modes as they were; and a plain line written before the screen
+# starts shows glyphs, not raw bytes.
 # Usage: platform_tmux_test.sh path/to/platform_demo
 set -euo pipefail
 demo=$(realpath "$1")
@@ -43,7 +44,7 @@ wait_for() {
 
 ln -s "$demo" "$tmp/demo"
 tm new-session -d -x 80 -y 25 -c "$tmp" "bash --norc --noprofile"
-tm send-keys "PS1='$ '" Enter
+tm send-keys "PS1='$ '; ulimit -c 0" Enter
 
 # Types the demo's command line under a marker, records the pane, then
 # starts the demo and waits for its screen.
@@ -192,13 +193,20 @@ start_demo ctrl-c
 tm send-keys C-c
 expect_given_back ctrl-c "EXIT=255"
 
-# --- Signals.
-for signal in TERM:143 HUP:129 INT:255; do
-  start_demo "SIG${signal%:*}"
+# --- Signals. TERM, HUP and INT end with an exit code; the others that end
+# a process end it by the signal itself, as the shell's report shows.
+for signal in TERM:143 HUP:129 INT:255 "QUIT:131:Quit" "ALRM:142:Alarm clock" \
+  "USR1:138:User defined signal 1" "RTMIN:162:Real-time signal 0"; do
+  IFS=: read -r name code report <<<"$signal"
+  start_demo "SIG$name"
   pid=$(demo_pid)
   [[ -n $pid ]] || fail "no PID shown"
-  kill -s "${signal%:*}" "$pid"
-  expect_given_back "SIG${signal%:*}" "EXIT=${signal#*:}"
+  kill -s "$name" "$pid"
+  if [[ -n $report ]]; then
+    expect_given_back "SIG$name" "$report" "EXIT=$code"
+  else
+    expect_given_back "SIG$name" "EXIT=$code"
+  fi
 done
 
 # --- Resizing: smaller than the screen, then larger; the demo goes on and

@@ -1,0 +1,34 @@
+#include "platform/host_write.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(size_t(written));
+  }
+  return true;
+}
+
+bool WriteShown(int fd, std::string_view text) {
+  if (!isatty(fd)) return WriteAll(fd, text);
+  char shown[1024];
+  size_t used = 0;
+  for (char c : text) {
+    std::string_view glyph =
+        c == '\r' || c == '\n' || c == '\t' ? std::string_view(&c, 1) : Cp437Glyph(uint8_t(c));
+    if (used + glyph.size() > sizeof shown) {
+      if (!WriteAll(fd, std::string_view(shown, used))) return false;
+      used = 0;
+    }
+    glyph.copy(shown + used, glyph.size());
+    used += glyph.size();
+  }
+  return WriteAll(fd, std::string_view(shown, used));
+}
