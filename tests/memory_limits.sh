@@ -3,7 +3,7 @@
 
 # uses_sanitizer PROGRAM: true when the program is built with
 # AddressSanitizer, which cannot run under an address-space limit.
-uses_sanitizer() { ldd "$1" 2>/dev/null | grep -q libasan; }
+uses_sanitizer() { grep -qa __asan_init "$1"; }
 
 # limits_ending_in_203 INPUT COMMAND...: runs the command with standard
 # input from the file INPUT (its output and errors in limit.out and
