@@ -52,6 +52,9 @@ start_demo() {
   rm -f "$tmp/after.stty"
   tm send-keys "clear; echo 'screen before the $1 run'; stty -g >before.stty" Enter
   wait_for "screen before the $1 run"
+  # Typed only at the prompt: text typed earlier is echoed once by the tty
+  # and again by the shell's line editor.
+  wait_for -x '$'
   tm send-keys "./demo; echo EXIT=\$?; stty -g >after.stty"
   wait_for "stty -g >after.stty"
   tm capture-pane -p | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$tmp/before.txt"
