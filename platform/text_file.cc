@@ -51,6 +51,10 @@ struct TextFile::State {
   int next = 0;
   bool atEnd = false;
   bool textEnded = false;
+  // Reading: the positions of the next CR, LF and byte 26 at or after next in
+  // buffer[0, used) (used when there is none), each found once with memchr
+  // and kept until next passes it; -1 when not known.
+  int stopAt[3] = {-1, -1, -1};
   char buffer[kBufferSize];
 };
 
@@ -326,6 +330,7 @@ void Put(TextFile& file, std::string_view text, const char* operation) {
 // Reads more of the host file behind buffer[0, used); false at its end.
 bool ReadMore(TextFile::State& state, const char* operation) {
   if (state.atEnd || state.target == Target::kNull) return false;
+  std::fill(std::begin(state.stopAt), std::end(state.stopAt), -1);
   ssize_t count;
   do {
     count = read(state.fd, state.buffer + state.used, kBufferSize - state.used);
@@ -356,6 +361,44 @@ int Peek(TextFile::State& state, const char* operation) {
 
 bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 
+// The position of the first CR, LF or byte 26 in buffer[next, end), or end.
+int NextStop(TextFile::State& state, int end) {
+  static constexpr unsigned char kStops[3] = {'\r', '\n', kEndOfFileChar};
+  int first = end;
+  for (int i = 0; i < 3; ++i) {
+    int& at = state.stopAt[i];
+    if (at < state.next) {
+      const void* found = std::memchr(state.buffer + state.next, kStops[i], state.used - state.next);
+      at = found ? int(static_cast<const char*>(found) - state.buffer) : state.used;
+    }
+    first = std::min(first, at);
+  }
+  return first;
+}
+
+// Appends to piece[length, room) the ordinary bytes up to the line end or
+// the end of the file; returns the new length.
+int ReadRun(TextFile::State& state, char* piece, int length, int room, const char* operation) {
+  while (length < room) {
+    int c = Peek(state, operation);
+    if (c < 0 || IsLineEnd(c)) break;
+    const int stop = NextStop(state, std::min(state.used, state.next + room - length));
+    std::copy(state.buffer + state.next, state.buffer + stop, piece + length);
+    length += stop - state.next;
+    state.next = stop;
+  }
+  return length;
+}
+
+void SkipLineEnd(TextFile::State& state, const char* operation) {
+  // The rest of a line not read to its end is skipped.
+  int c;
+  while ((c = Peek(state, operation)) >= 0 && !IsLineEnd(c)) ++state.next;
+  if (c < 0) return;
+  ++state.next;
+  if (c == '\r' && Peek(state, operation) == '\n') ++state.next;
+}
+
 }  // namespace
 
 TextFile::TextFile() = default;
@@ -382,6 +425,26 @@ void TextWriteLine(TextFile& file, std::string_view text) {
   }
 }
 
+char* TextLineRoom(TextFile& file, int count) {
+  TextFile::State& state = WritingState(file, "TextLineRoom");
+  if (state.used + count + 2 > kBufferSize && !FlushBuffer(state)) {
+    Fail(kWriteFault, "TextLineRoom", state);
+  }
+  return state.buffer + state.used;
+}
+
+void TextLineDone(TextFile& file, int count) {
+  TextFile::State& state = WritingState(file, "TextLineDone");
+  char* end = state.buffer + state.used + count;
+  end[0] = '\r';
+  end[1] = '\n';
+  state.used += count + 2;
+  // The console shows each line as it is written.
+  if (state.target == Target::kConsole && !FlushBuffer(state)) {
+    Fail(kWriteFault, "TextLineDone", state);
+  }
+}
+
 bool FileIdOf(ShortStr<> name, FileId& id) {
   dev_t device;
   ino_t inode;
@@ -397,6 +460,7 @@ int TextPeekBytes(TextFile& file, void* into, int count) {
     std::copy(state.buffer + state.next, state.buffer + state.used, state.buffer);
     state.used -= state.next;
     state.next = 0;
+    std::fill(std::begin(state.stopAt), std::end(state.stopAt), -1);
     while (state.used < count && ReadMore(state, "TextPeekBytes")) {
     }
   }
@@ -407,22 +471,29 @@ int TextPeekBytes(TextFile& file, void* into, int count) {
 
 ShortStr<> TextReadPiece(TextFile& file) {
   TextFile::State& state = ReadingState(file, "TextReadPiece");
-  ShortStr<> piece;
-  while (piece.size() < ShortStr<>::kCapacity) {
-    int c = Peek(state, "TextReadPiece");
-    if (c < 0 || IsLineEnd(c)) break;
-    // Takes the run of ordinary bytes in the buffer at once; a byte 26 in
-    // it is left for Peek, which ends the file there.
-    const char* run = state.buffer + state.next;
-    int room = std::min(state.used - state.next, ShortStr<>::kCapacity - piece.size());
-    int length = 1;
-    while (length < room && !IsLineEnd(run[length]) && run[length] != char(kEndOfFileChar)) {
-      ++length;
+  char piece[ShortStr<>::kCapacity];
+  const int length = ReadRun(state, piece, 0, ShortStr<>::kCapacity, "TextReadPiece");
+  return std::string_view(piece, length);
+}
+
+int TextReadLinePiece(TextFile& file, char (&piece)[255]) {
+  TextFile::State& state = ReadingState(file, "TextReadLinePiece");
+  if (!state.textEnded) {
+    // Most lines lie in the buffer whole, with their line end.
+    const int stop = NextStop(state, std::min(state.used, state.next + 255));
+    const char* line = state.buffer + state.next;
+    if (stop + 1 < state.used && IsLineEnd(state.buffer[stop])) {
+      const int length = stop - state.next;
+      std::copy_n(line, length, piece);
+      state.next = stop + 1;
+      if (state.buffer[stop] == '\r' && state.buffer[stop + 1] == '\n') ++state.next;
+      return length;
     }
-    piece.Append(std::string_view(run, length));
-    state.next += length;
   }
-  return piece;
+  const int length = ReadRun(state, piece, 0, 255, "TextReadLinePiece");
+  const int c = Peek(state, "TextReadLinePiece");
+  if (c >= 0 && IsLineEnd(c)) SkipLineEnd(state, "TextReadLinePiece");
+  return length;
 }
 
 bool TextEoln(TextFile& file) {
@@ -437,13 +508,7 @@ bool TextEof(TextFile& file) {
 }
 
 void TextReadLineEnd(TextFile& file) {
-  TextFile::State& state = ReadingState(file, "TextReadLineEnd");
-  // The rest of a line not read to its end is skipped.
-  int c;
-  while ((c = Peek(state, "TextReadLineEnd")) >= 0 && !IsLineEnd(c)) ++state.next;
-  if (c < 0) return;
-  ++state.next;
-  if (c == '\r' && Peek(state, "TextReadLineEnd") == '\n') ++state.next;
+  SkipLineEnd(ReadingState(file, "TextReadLineEnd"), "TextReadLineEnd");
 }
 
 void TextClose(TextFile& file) {

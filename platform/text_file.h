@@ -48,11 +48,23 @@ class TextFile {
 void TextWrite(TextFile& file, std::string_view text);
 void TextWriteLine(TextFile& file, std::string_view text);
 
+// A line written straight into the file's buffer: TextLineRoom gives room
+// for count characters (at most 65534), writing out what the buffer held
+// first when needed; once up to count characters have been put there,
+// TextLineDone takes the first count of them as a line and ends it with
+// CR LF, as TextWriteLine would.
+char* TextLineRoom(TextFile& file, int count);
+void TextLineDone(TextFile& file, int count);
+
 // Reading. A line ends at CR, CR LF or a bare LF; byte 26 ends the file.
 // TextReadPiece returns the line's next characters, at most 255, up to but
 // not including the line end. TextEoln is true at a line end or at the end
-// of the file; TextReadLineEnd consumes one line end.
+// of the file; TextReadLineEnd consumes one line end. TextReadLinePiece
+// puts the next piece into the caller's buffer and returns its length, and
+// consumes the line end when the piece reached it: TextReadPiece, then
+// TextReadLineEnd if TextEoln, in one call.
 ShortStr<> TextReadPiece(TextFile& file);
+int TextReadLinePiece(TextFile& file, char (&piece)[255]);
 bool TextEoln(TextFile& file);
 bool TextEof(TextFile& file);
 void TextReadLineEnd(TextFile& file);

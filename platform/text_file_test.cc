@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,20 @@ std::vector<std::string> ReadPieces(TextFile& file) {
 
 using Pieces = std::vector<std::string>;
 
+// The pieces as TextReadLinePiece gives them, which takes a line end with
+// the piece that reaches it.
+Pieces ReadLinePieces(TextFile& file) {
+  Pieces pieces;
+  char piece[255];
+  while (!TextEof(file)) pieces.emplace_back(piece, TextReadLinePiece(file, piece));
+  return pieces;
+}
+
+Pieces WithoutLineEnds(Pieces pieces) {
+  pieces.erase(std::remove(pieces.begin(), pieces.end(), "|"), pieces.end());
+  return pieces;
+}
+
 TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
   TextFile file;
   ASSERT_EQ(TextRewrite(file, "D:\\out.txt"), 0);
@@ -105,6 +120,8 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
     TextFile file;
     ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
     EXPECT_EQ(ReadPieces(file), c.pieces) << testing::PrintToString(c.bytes);
+    ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
+    EXPECT_EQ(ReadLinePieces(file), WithoutLineEnds(c.pieces)) << testing::PrintToString(c.bytes);
     TextClose(file);
   }
 }
@@ -158,8 +175,12 @@ TEST_F(TextFileTest, LongFilesPassTheBuffersWhole) {
     ASSERT_EQ(TextReset(in, name), 0);
     std::string read;
     for (const std::string& piece : ReadPieces(in)) read += piece;
-    TextClose(in);
     EXPECT_TRUE(read == expected) << name;
+    ASSERT_EQ(TextReset(in, name), 0);
+    read.clear();
+    for (const std::string& piece : ReadLinePieces(in)) read += piece + "|";
+    TextClose(in);
+    EXPECT_TRUE(read == expected) << name << " read by TextReadLinePiece";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "printer/message_pages.h"
 
+#include <cstring>
+
 #include "platform/text_file.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
@@ -13,6 +15,8 @@ constexpr int kWrapWidth = 90;
 constexpr int kFirstBreakColumn = 20;
 constexpr std::string_view kContinuationPrefix = "        ";
 
+constexpr int kPieceCapacity = 255;
+
 bool IsHeaderKeyword(const ShortStr<>& word) {
   return word == "date:" || word == "from:" || word == "to:" || word == "subject:";
 }
@@ -20,7 +24,7 @@ bool IsHeaderKeyword(const ShortStr<>& word) {
 // The rightmost column from 20 to 90 of text (1-based) whose character
 // passes test, or 0.
 template <typename Test>
-int LastBreakColumn(const ShortStr<>& text, Test test) {
+int LastBreakColumn(std::string_view text, Test test) {
   for (int column = kWrapWidth; column >= kFirstBreakColumn; --column) {
     if (test(text[column - 1])) return column;
   }
@@ -29,7 +33,7 @@ int LastBreakColumn(const ShortStr<>& text, Test test) {
 
 // The column after which a piece of more than 90 characters is broken, and
 // whether the rest goes on behind the continuation prefix.
-int BreakColumn(const ShortStr<>& text, bool& prefixed) {
+int BreakColumn(std::string_view text, bool& prefixed) {
   int column = LastBreakColumn(text, [](char c) { return c == ' '; });
   if (column == 0) column = LastBreakColumn(text, [](char c) { return c == '!'; });
   if (column == 0) column = LastBreakColumn(text, [](char c) { return c == ','; });
@@ -38,9 +42,63 @@ int BreakColumn(const ShortStr<>& text, bool& prefixed) {
   return prefixed ? column : kWrapWidth;
 }
 
+// Sixteen bytes, compared all at once (the compiler's vector extension).
+constexpr int kChunk = 16;
+using Chunk = unsigned char __attribute__((vector_size(kChunk)));
+
+// 0xFF for each of the sixteen bytes at in that needs escaping, else 0;
+// true when there is one.
+bool FindEscapes(const char* in, unsigned char (&found)[kChunk]) {
+  Chunk bytes;
+  std::memcpy(&bytes, in, kChunk);
+  const auto marks = (bytes == '(') | (bytes == ')') | (bytes == '\\');
+  std::memcpy(found, &marks, kChunk);
+  uint64_t halves[2];
+  std::memcpy(halves, &marks, kChunk);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Copies count bytes from in to out, with a backslash before each marked one.
+char* CopyEscaped(char* out, const char* in, const unsigned char* found, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    *out = '\\';
+    out += found[i] & 1;
+    *out++ = in[i];
+  }
+  return out;
+}
+
+// Writes text escaped at out (room for twice its length); returns the end.
+// Most chunks hold nothing to escape and are copied whole.
+char* EscapeInto(char* out, std::string_view text) {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  unsigned char found[kChunk];
+  for (; end - in >= kChunk; in += kChunk) {
+    if (FindEscapes(in, found)) {
+      out = CopyEscaped(out, in, found, kChunk);
+    } else {
+      std::memcpy(out, in, kChunk);
+      out += kChunk;
+    }
+  }
+  // The rest, tested as a chunk padded with zeros.
+  const size_t rest = end - in;
+  char last[kChunk] = {};
+  std::memcpy(last, in, rest);
+  if (FindEscapes(last, found)) return CopyEscaped(out, in, found, rest);
+  std::memcpy(out, in, rest);
+  return out + rest;
+}
+
+// "(text) n", escaped straight into the output's buffer.
 void WriteTextLine(TextFile& output, std::string_view text) {
-  TextWrite(output, EscapePsText(text).view());
-  TextWriteLine(output, " n");
+  char* const start = TextLineRoom(output, 2 * int(text.size()) + 4);
+  char* out = start;
+  *out++ = '(';
+  out = EscapeInto(out, text);
+  std::memcpy(out, ") n", 3);
+  TextLineDone(output, int(out + 3 - start));
 }
 
 // "/name (text) def"; an escaped text may take all 255 characters, so the
@@ -53,23 +111,27 @@ void WriteDefinition(TextFile& output, std::string_view name, const ShortStr<>& 
 
 }  // namespace
 
-LineKind LineKindOf(const ShortStr<>& piece, bool inHeaderBlock) {
+LineKind LineKindOf(std::string_view piece, bool inHeaderBlock) {
   if (inHeaderBlock) return IsHeaderKeyword(LowerCase(FirstWord(piece))) ? kBoldLine : kPlainLine;
   return !piece.empty() && piece[0] == '>' ? kItalicsLine : kPlainLine;
 }
 
-void WriteBodyLine(TextFile& output, const ShortStr<>& piece) {
-  ShortStr<> rest = piece;
+void WriteBodyLine(TextFile& output, std::string_view piece) {
+  // A continuation is the prefix and at most 235 characters of the piece.
+  char continuation[kPieceCapacity];
+  std::string_view rest = piece.substr(0, kPieceCapacity);
   while (rest.size() > kWrapWidth) {
     bool prefixed = false;
     const int column = BreakColumn(rest, prefixed);
-    WriteTextLine(output, rest.view().substr(0, column));
-    ShortStr<> next;
-    if (prefixed) next = kContinuationPrefix;
-    next.Append(rest.view().substr(column));
-    rest = next;
+    WriteTextLine(output, rest.substr(0, column));
+    const std::string_view tail = rest.substr(column);
+    const size_t prefix = prefixed ? kContinuationPrefix.size() : 0;
+    // The tail may lie in the continuation already, behind the prefix.
+    std::memmove(continuation + prefix, tail.data(), tail.size());
+    kContinuationPrefix.copy(continuation, prefix);
+    rest = std::string_view(continuation, prefix + tail.size());
   }
-  WriteTextLine(output, rest.view());
+  WriteTextLine(output, rest);
 }
 
 ShortStr<> EscapePsText(ShortStr<> text) {
@@ -112,10 +174,10 @@ void PrintMessage(TextFile& output, ShortStr<> fileName) {
   LineKind previousKind = kPlainLine;
   int32_t piecesRead = 0;
   const int32_t maxLines = PrinterSettings.MaxLines;
+  char buffer[kPieceCapacity];
   while ((maxLines == 0 || piecesRead < maxLines) && !TextEof(message)) {
     ++piecesRead;
-    const ShortStr<> piece = TextReadPiece(message);
-    if (TextEoln(message)) TextReadLineEnd(message);
+    const std::string_view piece(buffer, TextReadLinePiece(message, buffer));
     if (piece.empty()) inHeaderBlock = false;
     const LineKind kind = LineKindOf(piece, inHeaderBlock);
     if (kind != previousKind) TextWriteLine(output, FontNames[kind]);

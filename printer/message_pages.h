@@ -6,6 +6,7 @@
 #define PRINTER_MESSAGE_PAGES_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/text_file.h"
 #include "strutil/short_str.h"
@@ -19,7 +20,7 @@ extern const ShortStr<20> FontNames[3];
 // In the header block a piece whose first word is date:, from:, to: or
 // subject: (any case) is bold; in the body a piece starting with ">" is
 // italics; everything else is plain.
-LineKind LineKindOf(const ShortStr<>& piece, bool inHeaderBlock);
+LineKind LineKindOf(std::string_view piece, bool inHeaderBlock);
 
 // Writes the message in file fileName to output. A file that cannot be
 // opened (also one that is the output) ends the run: "could not read " +
@@ -30,7 +31,7 @@ void PrintMessage(TextFile& output, ShortStr<> fileName);
 // each, breaking after the last blank, else "!", else ",", else non-letter
 // within columns 20 to 90 and going on behind eight blanks; a piece with
 // letters only there is cut at column 90 and goes on without the blanks.
-void WriteBodyLine(TextFile& output, const ShortStr<>& piece);
+void WriteBodyLine(TextFile& output, std::string_view piece);
 
 // text as a PostScript string: in parentheses, with "\" before every "(",
 // ")" and "\". A text whose escaped form would pass 255 characters is

@@ -134,6 +134,29 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
   }
 }
 
+TEST(WriteBodyLineTest, EscapesEveryParenthesisAndBackslashWhereverItStands) {
+  // Each special character at every column of lines of many lengths, and
+  // all three in a row, written one after the other into one document.
+  TempTree tree;
+  TextFile output;
+  ASSERT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
+  Lines expected;
+  for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 90}) {
+    for (int column = 0; column < length; ++column) {
+      for (char special : {'(', ')', '\\'}) {
+        std::string piece(length, 'q');
+        piece[column] = special;
+        WriteBodyLine(output, piece);
+        expected.push_back("(" + piece.substr(0, column) + '\\' + piece.substr(column) + ") n");
+      }
+    }
+  }
+  WriteBodyLine(output, Repeat("()\\", 30));
+  expected.push_back("(" + Repeat("\\(\\)\\\\", 30) + ") n");
+  TextClose(output);
+  EXPECT_EQ(CrLfLines(tree.Bytes("out.ps")), expected);
+}
+
 // Runs PrintMessage on a fixture message under the given line limit and
 // returns what it wrote.
 class PrintMessageTest : public ::testing::Test {
