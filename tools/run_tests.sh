@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the optimised build, the same built
-# by Clang, then under AddressSanitizer and UndefinedBehaviorSanitizer. Any
-# compiler warning fails the build here.
+# by Clang, then under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# each fuzz target for a few seconds (FUZZ_SECONDS, default 5). Any compiler
+# warning fails the build here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Debian packages the build and the tests use besides a compiler and CMake.
 needed=()
 command -v ninja >/dev/null || needed+=(ninja-build)
-command -v clang++ >/dev/null || needed+=(clang)
+# Clang, and its libFuzzer runtime for the fuzz targets.
+if ! command -v clang++ >/dev/null; then
+  needed+=(clang libclang-rt-14-dev)
+elif ! compgen -G "$(clang++ -print-runtime-dir)/libclang_rt.fuzzer*" >/dev/null; then
+  needed+=(libclang-rt-14-dev)
+fi
 [[ -e /usr/include/gtest/gtest.h ]] || needed+=(libgtest-dev)
 command -v gs >/dev/null || needed+=(ghostscript)
 command -v tmux >/dev/null || needed+=(tmux)
@@ -26,7 +32,7 @@ if ((${#needed[@]})); then
   fi
 fi
 
-for preset in default clang asan; do
+for preset in default clang asan fuzz; do
   cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build --preset "$preset"
   ctest --preset "$preset"

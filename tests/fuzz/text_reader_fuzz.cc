@@ -1,0 +1,84 @@
+// The text-file line reader: lines end at CR, CR LF or LF, byte 26 ends the
+// file, and a line comes in pieces of at most 255 characters, also where
+// lines and line ends cross the edge of the read buffer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/temp_tree.h"
+#include "platform/text_file.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// The reader fills its buffer 64 KiB at a time.
+constexpr size_t kReadBufferSize = 64 * 1024;
+
+const TempTree& Tree() {
+  static TempTree* tree = [] {
+    auto* t = new TempTree;
+    ClearDriveMap();
+    MapDrive('D', t->root());
+    return t;
+  }();
+  return *tree;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || close(fd) != 0) {
+    PropertyFailed("writing the message file");
+  }
+}
+
+std::string Joined(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += Shown(piece) + "\n";
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  // First byte: with its top bit, the input starts 0-127 bytes before the
+  // buffer's edge, behind filler lines. Second byte: how the file is read.
+  const uint8_t place = data[0], reading = data[1];
+  std::string bytes;
+  if (place & 0x80) {
+    bytes.resize(kReadBufferSize - (place & 0x7F), 'f');
+    for (size_t i = 99; i < bytes.size(); i += 100) bytes[i] = '\n';
+  }
+  bytes.append(reinterpret_cast<const char*>(data + 2), size - 2);
+  WriteFile(Tree().At("msg.txt"), bytes);
+
+  TextFile file;
+  if (TextReset(file, "D:\\MSG.TXT") != 0) PropertyFailed("opening the message file");
+  std::vector<std::string> got, expected;
+  if (reading & 1) {
+    // One piece of each line, the rest skipped by the line end.
+    while (!TextEof(file)) {
+      got.push_back(TextReadPiece(file).str());
+      TextReadLineEnd(file);
+    }
+    for (const std::string& line : TextLines(bytes)) expected.push_back(line.substr(0, 255));
+  } else {
+    // As a message is printed: every piece, a line end taken at Eoln.
+    while (!TextEof(file)) {
+      got.push_back(TextReadPiece(file).str());
+      if (TextEoln(file) != TextEoln(file)) PropertyFailed("Eoln only looks");
+      if (TextEoln(file)) TextReadLineEnd(file);
+    }
+    expected = LinePieces(bytes);
+  }
+  if (!TextEoln(file)) PropertyFailed("Eoln holds at the end of the file");
+  TextClose(file);
+  if (got != expected) PropertyFailed("the pieces of the lines", Joined(got) + "!=\n" + Joined(expected));
+  return 0;
+}
