@@ -1,0 +1,143 @@
+// The header lookup on any message: a value never holds a line end; the
+// name's case does not matter; a cached lookup, a fresh one and one from
+// the open file agree; a header on the first line gives that line's rest;
+// a name starting with NUL finds nothing in a message without NUL bytes;
+// and LF, CR LF and bare CR line ends give the same values (where no line
+// is one byte long, which ends the header block only with single-byte line
+// ends); a message with mixed line ends reads as each of these.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/temp_tree.h"
+#include "platform/text_file.h"
+#include "printer/header_cache.h"
+#include "strutil/string_routines.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// Messages stay well inside the 6144 bytes the lookup reads, in every form.
+constexpr size_t kMaxMessage = 2900;
+
+const TempTree& Tree() {
+  static TempTree* tree = [] {
+    auto* t = new TempTree;
+    ClearDriveMap();
+    MapDrive('D', t->root());
+    return t;
+  }();
+  return *tree;
+}
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  int fd = open(Tree().At(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || close(fd) != 0) {
+    PropertyFailed("writing a message file");
+  }
+}
+
+// The lines as the lookup sees them: ended by LF, CR LF or a bare CR;
+// byte 26 is an ordinary character. ended tells whether the last line had
+// a line end.
+std::vector<std::string> HeaderLines(std::string_view bytes, bool& ended) {
+  std::vector<std::string> lines;
+  ended = false;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
+    lines.emplace_back(bytes.substr(pos, end - pos));
+    ended = end < bytes.size();
+    pos = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string InForm(const std::vector<std::string>& lines, bool ended, std::string_view lineEnd) {
+  std::string bytes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bytes += lines[i];
+    if (i + 1 < lines.size() || ended) bytes += lineEnd;
+  }
+  return bytes;
+}
+
+std::string Lookup(const char* dosName, const ShortStr<>& header) {
+  return GetHeader(dosName, header).str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static const char* const kNames[] = {"from:", "date:", "subject:", "references:", "To:", "X:"};
+  // First byte: one of the names above, or (6, 7) a name of 1-8 bytes from
+  // the input; the rest is the message.
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  ShortStr<> header;
+  if (data[0] % 8 < 6) {
+    header = kNames[data[0] % 8];
+  } else {
+    header = rest.substr(0, data[0] / 8 % 8 + 1);
+    rest.remove_prefix(header.size());
+  }
+  const std::string message(rest.substr(0, kMaxMessage));
+  WriteFile("raw.txt", message);
+
+  ResetHeaderCache();
+  const std::string value = Lookup("D:\\RAW.TXT", header);
+  if (value.find_first_of("\r\n") != std::string::npos) PropertyFailed("no line end in a value", Shown(value));
+  if (Lookup("D:\\RAW.TXT", header) != value) PropertyFailed("a cached lookup gives the same");
+  if (Lookup("D:\\RAW.TXT", UpperCase(header)) != value ||
+      Lookup("D:\\RAW.TXT", LowerCase(header)) != value) {
+    PropertyFailed("the name's case does not matter", Shown(header.view()));
+  }
+  {
+    TextFile file;
+    if (TextReset(file, "D:\\RAW.TXT") != 0) PropertyFailed("opening the message");
+    CacheHeaderBlock("D:\\RAW.TXT", file);
+    if (Lookup("D:\\RAW.TXT", header) != value) PropertyFailed("the open file's header block gives the same");
+    TextClose(file);
+  }
+
+  bool ended;
+  const std::vector<std::string> lines = HeaderLines(message, ended);
+  if (!header.empty() && header[0] == '\0' && message.find('\0') == std::string::npos &&
+      !value.empty()) {
+    PropertyFailed("a name starting with NUL finds nothing here", Shown(value));
+  }
+  // A header on the first line: the rest of that line (to 255 characters),
+  // trimmed, begins the value; continuation lines may follow.
+  if (!lines.empty() && !header.empty() && header != "references:") {
+    const ShortStr<> first = lines[0];
+    if (UpperCase(TrimLeft(first)).view().substr(0, header.size()) == UpperCase(header).view()) {
+      const ShortStr<> trimmed = TrimRight(first);
+      const std::string start =
+          TrimLeft(trimmed.view().substr(std::min<int>(header.size(), trimmed.size()))).str();
+      if (value.compare(0, start.size(), start) != 0) {
+        PropertyFailed("a header on the first line", Shown(value) + " for " + Shown(start));
+      }
+    }
+  }
+
+  for (const std::string& line : lines) {
+    if (line.size() == 1) return 0;
+  }
+  const char* forms[][2] = {{"lf.txt", "\n"}, {"crlf.txt", "\r\n"}, {"cr.txt", "\r"}};
+  const char* dosNames[] = {"D:\\LF.TXT", "D:\\CRLF.TXT", "D:\\CR.TXT"};
+  for (int i = 0; i < 3; ++i) {
+    WriteFile(forms[i][0], InForm(lines, ended, forms[i][1]));
+    std::string formValue = Lookup(dosNames[i], header);
+    if (formValue != value) {
+      PropertyFailed("mixed, LF, CR LF and CR line ends give the same value",
+                     Shown(value) + " as read, " + Shown(formValue) + " with " + Shown(forms[i][1]));
+    }
+  }
+  return 0;
+}
