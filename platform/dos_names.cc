@@ -189,3 +189,7 @@ bool MatchesPattern(ShortStr<12> name, ShortStr<> pattern) {
   }
   return true;
 }
+
+ShortStr<12> LoneDosName(const std::string& hostName) {
+  return DosNamesOf({hostName}).front().dosName;
+}

@@ -34,6 +34,10 @@ std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames);
 // false when the directory cannot be read.
 bool ReadDosNames(const std::string& hostDir, std::vector<DosName>& names);
 
+// The DOS name of a host name alone in its directory: its 8.3 name, or its
+// alias with ~1. What an entry is called where its directory cannot be read.
+ShortStr<12> LoneDosName(const std::string& hostName);
+
 // DOS wildcard match of an 8.3 name against a pattern: '*' fills the rest of
 // the name or extension part, '?' matches one character or none at the end
 // of a part. Case is ignored. Each part of the pattern counts up to its

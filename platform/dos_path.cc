@@ -28,8 +28,23 @@ std::string Joined(const std::string& dir, std::string_view name) {
 
 enum class Lookup { kFound, kNoEntry, kNoDirectory };
 
-// Finds the entry of host directory dir that a DOS path component names.
-Lookup FindEntry(const std::string& dir, std::string_view component,
+// In a directory that cannot be listed, the entry on the way down to the
+// drive's current directory is still known, by the name GetDir gives it
+// there (LoneDosName).
+bool FindOnWayToCurrent(const std::string& dir, const ShortStr<12>& wanted, uint8_t drive,
+                        std::string& hostName) {
+  std::string current = CurrentHostDir(drive);
+  std::string below = Joined(dir, "");
+  if (current.size() <= below.size() || current.compare(0, below.size(), below) != 0) return false;
+  std::string name = current.substr(below.size(), current.find('/', below.size()) - below.size());
+  if (LoneDosName(name) != wanted) return false;
+  hostName = name;
+  return true;
+}
+
+// Finds the entry of host directory dir on the drive that a DOS path
+// component names.
+Lookup FindEntry(const std::string& dir, std::string_view component, uint8_t drive,
                  std::string& hostName) {
   if (component.find('\0') != std::string_view::npos) return Lookup::kNoEntry;
   // An exact host name cannot be any other entry's DOS name (no alias or
@@ -41,10 +56,13 @@ Lookup FindEntry(const std::string& dir, std::string_view component,
     return Lookup::kFound;
   }
   std::vector<DosName> names;
-  if (!ReadDosNames(dir, names)) return Lookup::kNoDirectory;
-  if (component.size() > 12) return Lookup::kNoEntry;
+  bool listed = ReadDosNames(dir, names);
+  if (component.size() > 12) return listed ? Lookup::kNoEntry : Lookup::kNoDirectory;
   ShortStr<12> wanted;
   for (char c : component) wanted.Append(UpperChar(c));
+  if (!listed) {
+    return FindOnWayToCurrent(dir, wanted, drive, hostName) ? Lookup::kFound : Lookup::kNoDirectory;
+  }
   for (const DosName& n : names) {
     if (n.dosName == wanted) {
       hostName = n.hostName;
@@ -87,7 +105,7 @@ DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
     }
     bool last = i + 1 == components.size();
     std::string hostName;
-    switch (FindEntry(dir, component, hostName)) {
+    switch (FindEntry(dir, component, drive, hostName)) {
       case Lookup::kFound:
         dir = Joined(dir, hostName);
         break;

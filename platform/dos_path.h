@@ -3,7 +3,9 @@
 // '\' and '/' both separate; "X:" selects a drive; a relative path starts at
 // that drive's current directory; ".." never climbs above a drive's root.
 // Each component matches a directory entry by its 8.3 alias, by a
-// case-insensitive 8.3 name, or by its exact host name.
+// case-insensitive 8.3 name, or by its exact host name; in a directory that
+// cannot be read, the entry on the way to the drive's current directory
+// also by the name GetDir gives it (see drives.h).
 #ifndef PLATFORM_DOS_PATH_H_
 #define PLATFORM_DOS_PATH_H_
 

@@ -118,8 +118,9 @@ const Drive* MappedDrive(uint8_t drive) {
   return d.root.empty() ? nullptr : &d;
 }
 
-// The DOS name of the entry `name` in the host directory dir; its upper-case
-// host name when the directory cannot be read or no longer holds it.
+// The DOS name of the entry `name` in the host directory dir. When the
+// directory cannot be read or no longer holds it, LoneDosName: still a DOS
+// name, never the host's raw bytes.
 std::string DosNameIn(const std::string& dir, const std::string& name) {
   std::vector<DosName> names;
   if (ReadDosNames(dir, names)) {
@@ -127,9 +128,7 @@ std::string DosNameIn(const std::string& dir, const std::string& name) {
       if (n.hostName == name) return n.dosName.str();
     }
   }
-  std::string upper = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
-  return upper;
+  return LoneDosName(name).str();
 }
 
 }  // namespace

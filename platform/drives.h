@@ -22,8 +22,9 @@
 // Drive numbers: 1 = A ... 26 = Z; 0 means the current drive.
 
 // "C:\PATH\BELOW" in upper case with 8.3 names (aliases where a host name
-// does not fit), no trailing backslash; for a root or an unmapped drive the
-// letter, colon and backslash only.
+// does not fit; in a directory that cannot be read, the name it would have
+// alone there, see LoneDosName), no trailing backslash; for a root or an
+// unmapped drive the letter, colon and backslash only.
 ShortStr<> GetDir(uint8_t drive);
 
 // Free bytes on the drive's file system, at most 2147483647; -1 for an

@@ -141,14 +141,15 @@ cells() {
 }
 
 # start_pane NAME ARGS...: a pane running dirpick ARGS (under the memory
-# limit MEMLIMIT when set); returns once dirpick was started. Leaves the pane
+# limit MEMLIMIT when set, with the drives of DOSDRIVES); returns once
+# dirpick was started. Leaves the pane
 # before in $before, its cursor in $before_cursor.
 start_pane() {
   session=$1
   shift
   state="$work/state/$session"
   tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    env MEMLIMIT="${MEMLIMIT:-}" bash "$work/wrapper.sh" "$state" "$@"
+    env MEMLIMIT="${MEMLIMIT:-}" DOSDRIVES="$DOSDRIVES" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
   before=$(pane_with_colours)
@@ -295,6 +296,46 @@ if start_dialog con -o con; then
   [ "$(cat "$state.exit")" = 0 ] || fail "con: exit code $(cat "$state.exit"), not 0"
   wait_until pane_shows 'prompt> c:\work\notes.txt' || fail "con: the chosen path is not shown: $(pane)"
 fi
+
+# Console text held while the screen was shown comes out as glyphs: a -p
+# path is used as typed, and its bytes of the C1 control CSI stay harmless.
+mkdir "$work/c/work/"$'d\xc2\x9b31m'
+printf 'x\n' >"$work/c/work/"$'d\xc2\x9b31m/x.txt'
+if start_dialog csi -o con -p $'c:\\work\\d\xc2\x9b31m'; then
+  keys Enter
+  wait_until test -e "$state.exit" || fail "csi: dirpick did not end"
+  [ "$(cat "$state.exit")" = 0 ] || fail "csi: exit code $(cat "$state.exit"), not 0"
+  wait_until pane_shows 'prompt> c:\work\d┬¢31m\x.txt' || fail "csi: the path is not shown as glyphs: $(pane)"
+fi
+
+# Only directories are drives: a drive mapped to a regular file is left out
+# like one mapped to a missing directory.
+: >"$work/afile"
+if DOSDRIVES="$DOSDRIVES,E=$work/missing,F=$work/afile:FILE" start_dialog filedrive -o "c:\\out.txt"; then
+  [ "$(cells "$(row 15)" 48 7)" = 'D: data' ] || fail "filedrive: drive row D: [$(row 15)]"
+  [ "$(cells "$(row 16)" 48 25)" = "$(printf '%25s' '')" ] || fail "filedrive: a third drive: [$(row 16)]"
+  keys Escape
+  finish_dialog 0
+fi
+
+# A directory whose parent cannot be listed still has a DOS name, the alias
+# its name alone would have, never its host bytes: here a name that would
+# set the terminal's title. (As nobody when root, so the mode binds.)
+pwned="$work/c/p/"$'\e]0;pwned\a'
+mkdir -p "$pwned" "$work/c/pub"
+printf 'x\n' >"$pwned/notes.txt"
+chmod 311 "$work/c/p"
+chmod 777 "$work/c/pub"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$work"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+(cd "$pwned" && printf '\r' | setsid -w "${as_user[@]}" "$DIRPICK" -o 'c:\pub\r.txt' >/dev/null 2>&1) ||
+  fail "unlistable parent: exit code $?"
+[ "$(od -An -c <"$work/c/pub/r.txt")" = "$(printf 'c:\\p\\__0_pw~1\\notes.txt\r\n' | od -An -c)" ] ||
+  fail "unlistable parent: result [$(od -An -c <"$work/c/pub/r.txt")]"
+chmod 755 "$work/c/p"
 
 # Host memory running out while a large directory is listed is runtime
 # error 203, reported after the terminal is given back. The limit is the
