@@ -6,28 +6,22 @@
 #include <vector>
 
 #include "picker/entry_list.h"
+#include "picker/picker_test_support.h"
 #include "picker/picker_settings.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
-#include "platform/test_machine.h"
 
 namespace {
 
-constexpr uint8_t kUserAttr = 0x1E;  // the start screen, under the dialog
 constexpr uint8_t kDialogAttr = 7;
 constexpr char kStamp[] = "1996-02-02 09:05";
 
-class DialogDrawingTest : public testing::Test {
+class DialogDrawingTest : public PickerTest {
  protected:
   void SetUp() override {
-    StartTestMachine();
-    SetHeapSize(kDefaultHeapBytes);  // a test may have left a small one
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        SetTestCell(column, row, '.', kUserAttr);
-      }
-    }
+    PickerTest::SetUp();
+    FillStartScreen();
     PickerSettings.DialogLeft = 2;
     PickerSettings.DialogTop = 2;
     PickerSettings.DialogWidth = 74;
@@ -35,10 +29,6 @@ class DialogDrawingTest : public testing::Test {
     PickerSettings.Title = "Open";
     PickerSettings.SavedAttr = kDialogAttr;
     SetTextAttr(kDialogAttr);
-    FileList = nullptr;
-    PathList = nullptr;
-    DriveList = nullptr;
-    FreeNodes = nullptr;
   }
 
   // The whole dialog as RunDialog first draws it, File list focused.
@@ -76,6 +66,18 @@ std::string RowPart(int row, int first, int last) {
   return ScreenRowText(row).substr(first - 1, last - first + 1);
 }
 
+// Whether every cell outside the dialog rectangle (columns 2-75, rows 2-21)
+// still shows the user's screen.
+bool OutsideShowsTheStartScreen() {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const bool inDialog = column >= 2 && column <= 75 && row >= 2 && row <= 21;
+      if (!inDialog && !ShowsStartPattern(column, row)) return false;
+    }
+  }
+  return true;
+}
+
 // Box-drawing characters shown as ASCII: single + - |, double # = !.
 std::string Sketch(int row, int first, int last) {
   std::string text = RowPart(row, first, last);
@@ -94,33 +96,32 @@ std::string Sketch(int row, int first, int last) {
 
 TEST_F(DialogDrawingTest, LayoutPutsEveryFrameAndCaptionAtItsCell) {
   DrawDialog("c:\\work");
-  // Rows 1 to 22 in full; the screen outside columns 2-75, rows 2-21 is
+  // The dialog rectangle, columns 2-75 of rows 2-21; the screen outside it is
   // the user's.
   const std::vector<std::string> expected = {
-      "................................................................................",
-      ".+Open - c:\\work----------------------------------------------------------+.....",
-      ".|#File======================================#+Path---------------------+ |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !+-------------------------+ |.....",
-      ".|!                                          !+Drive--------------------+ |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !|                         | |.....",
-      ".|!                                          !+-------------------------+ |.....",
-      ".|!                                          !+OK------++Cancel--+        |.....",
-      ".|#==========================================#+--------++--------+        |.....",
-      ".+------------------------------------------------------------------------+.....",
-      "................................................................................",
+      "+Open - c:\\work----------------------------------------------------------+",
+      "|#File======================================#+Path---------------------+ |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !+-------------------------+ |",
+      "|!                                          !+Drive--------------------+ |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !|                         | |",
+      "|!                                          !+-------------------------+ |",
+      "|!                                          !+OK------++Cancel--+        |",
+      "|#==========================================#+--------++--------+        |",
+      "+------------------------------------------------------------------------+",
   };
-  for (int row = 1; row <= 22; ++row) EXPECT_EQ(Sketch(row, 1, 80), expected[row - 1]) << row;
+  for (int row = 2; row <= 21; ++row) EXPECT_EQ(Sketch(row, 2, 75), expected[row - 2]) << row;
+  EXPECT_TRUE(OutsideShowsTheStartScreen());
 
   // The corners, from the fixed geometry of each piece.
   struct Corners {
@@ -139,12 +140,10 @@ TEST_F(DialogDrawingTest, LayoutPutsEveryFrameAndCaptionAtItsCell) {
     EXPECT_EQ(ScreenCell(piece.right, piece.bottom).character, single ? 0xD9 : 0xBC);
   }
 
-  // The dialog is in the start attribute; the user's cells are untouched.
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const bool in_dialog = column >= 2 && column <= 75 && row >= 2 && row <= 21;
-      EXPECT_EQ(ScreenCell(column, row).attr, in_dialog ? kDialogAttr : kUserAttr)
-          << column << "," << row;
+  // The dialog is in the start attribute.
+  for (int row = 2; row <= 21; ++row) {
+    for (int column = 2; column <= 75; ++column) {
+      EXPECT_EQ(ScreenCell(column, row).attr, kDialogAttr) << column << "," << row;
     }
   }
 }
@@ -271,15 +270,17 @@ TEST_F(DialogDrawingTest, TopLineIsCutAtTheFrameAndRedrawnWithoutTraces) {
   const std::string long_directory = "c:\\" + std::string(100, 'd');
   DrawPathLine(std::string_view(long_directory));
   // 72 characters between the corners; nothing wraps into row 3.
-  EXPECT_EQ(Sketch(2, 1, 80), ".+Open - c:\\" + std::string(62, 'd') + "+.....");
-  EXPECT_EQ(Sketch(3, 1, 5), ".|#Fi");
+  EXPECT_EQ(Sketch(2, 2, 75), "+Open - c:\\" + std::string(62, 'd') + "+");
+  EXPECT_EQ(Sketch(3, 2, 5), "|#Fi");
+  EXPECT_TRUE(OutsideShowsTheStartScreen());
 
   DrawPathLine("c:\\a");
-  EXPECT_EQ(Sketch(2, 1, 80), ".+Open - c:\\a" + std::string(61, '-') + "+.....");
+  EXPECT_EQ(Sketch(2, 2, 75), "+Open - c:\\a" + std::string(61, '-') + "+");
 
   PickerSettings.Title = "Pick a file";
   DrawPathLine("d:\\");
-  EXPECT_EQ(Sketch(2, 1, 20), ".+Pick a file - d:\\-");
+  EXPECT_EQ(Sketch(2, 2, 20), "+Pick a file - d:\\-");
+  EXPECT_TRUE(OutsideShowsTheStartScreen());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/screen.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "platform/test_machine.h"
 
@@ -27,7 +27,9 @@ const std::string kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(7
                   kAltP = Ext(25), kAltD = Ext(32), kAltO = Ext(24), kAltC = Ext(46);
 const std::string kTab = "\t", kEnter = "\r", kEsc = "\x1b", kSpace = " ";
 
-TEST(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
+using ReadCommandKeyTest = PickerTest;
+
+TEST_F(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
   struct Case {
     std::string keys;
     uint8_t code;
@@ -52,7 +54,7 @@ TEST(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
   StartTestMachine();
   QueueKeys(std::string(1, '\0'));
   EXPECT_EQ(ReadCommandKey(), KeyNone);
-  EXPECT_THROW(ReadCommandKey(), ProcessEnded);
+  EXPECT_EQ(ExitCodeOf([] { ReadCommandKey(); }), 255);
 }
 
 // The focused control, as the one double frame (its top-left corner) shows.
@@ -101,10 +103,10 @@ Screen WholeScreen() {
 
 // c:\ holds work\ (20 files, 11 directories), tools\ and autoexec.bat;
 // drives C (labelled) to G, C current in c:\work.
-class DialogLoopTest : public ::testing::Test {
+class DialogLoopTest : public PickerTest {
  protected:
   void SetUp() override {
-    ClearDriveMap();
+    PickerTest::SetUp();
     tree.File("c/autoexec.bat");
     tree.Dir("c/tools");
     for (int i = 1; i <= 20; ++i) {
@@ -124,8 +126,6 @@ class DialogLoopTest : public ::testing::Test {
     MapDrive('G', tree.At("drives/g"));
     SetCurrentDirectory('C', tree.At("c/work"));
   }
-  void TearDown() override { ResetDriveMap(); }
-
   // A fresh machine showing the start pattern, and the command line parsed
   // with the result file in c:\ and the given options. The dialog does not
   // use the result file, so it is closed again at once.
@@ -144,13 +144,10 @@ class DialogLoopTest : public ::testing::Test {
   // then ends the process as a break).
   bool Run(const std::string& keys) {
     QueueKeys(keys);
-    try {
-      RunDialog();
-      return true;
-    } catch (const ProcessEnded& end) {
-      EXPECT_EQ(end.code, 255);
-      return false;
-    }
+    const int code = ExitCodeOf(RunDialog);
+    if (code == -1) return true;
+    EXPECT_EQ(code, 255);
+    return false;
   }
 
   // The screen after the keys, with the dialog still open.

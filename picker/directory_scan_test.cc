@@ -15,7 +15,8 @@
 #include "platform/drives.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
-#include "platform/temp_tree.h"
+#include "platform/test_machine.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
@@ -72,11 +73,10 @@ TEST(TextRoutinesTest, StampsDigitsLabelsAndParents) {
   for (const Case& c : cases) EXPECT_EQ(ParentPath(c.path), c.parent) << c.path;
 }
 
-class DirectoryScanTest : public ::testing::Test {
+class DirectoryScanTest : public PickerTest {
  protected:
   void SetUp() override {
-    ClearDriveMap();
-    StartPickerTest();
+    PickerTest::SetUp();
     tree.Dir("work/src");
     tree.File("work/readme.txt", std::string(2500, 'x'));
     tree.SetModified("work/readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
@@ -85,8 +85,6 @@ class DirectoryScanTest : public ::testing::Test {
     PickerSettings.Pattern = "*.*";
     PickerSettings.DriveLetters = "cdefghijklmnopqrstuvwxyz";
   }
-  void TearDown() override { ResetDriveMap(); }
-
   void Scan(const char* directory) {
     PickerSettings.CurrentDir = directory;
     ScanDirectory();
@@ -102,6 +100,23 @@ TEST_F(DirectoryScanTest, ListsFilesWithStampsAndDirectoriesBelowTheWayUp) {
   EXPECT_EQ(RowsOf(PathList), (std::vector<Row>{{"..", "", 0}, {"src", "", 0}}));
   // The "Searching directory..." box is gone again.
   EXPECT_TRUE(ScreenShowsStartPattern());
+}
+
+// The message box is on the screen the user sees while the disk works.
+TEST_F(DirectoryScanTest, MessageBoxesArePresentedDuringTheScans) {
+  FillStartScreen();
+  Scan("c:\\work");
+  ASSERT_FALSE(PresentedScreens().empty());
+  for (const std::string& screen : PresentedScreens()) {
+    EXPECT_NE(screen.find("Searching directory..."), std::string::npos) << screen;
+  }
+  StartPickerTest();
+  FillStartScreen();
+  ScanDrives();
+  ASSERT_FALSE(PresentedScreens().empty());
+  for (const std::string& screen : PresentedScreens()) {
+    EXPECT_NE(screen.find("Finding valid drives..."), std::string::npos) << screen;
+  }
 }
 
 TEST_F(DirectoryScanTest, TheRootHasNoWayUp) {

@@ -6,24 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "picker/picker_test_support.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
-#include "platform/test_machine.h"
 
 namespace {
 
-class EntryListTest : public testing::Test {
- protected:
-  void SetUp() override {
-    StartTestMachine();
-    SetHeapSize(kDefaultHeapBytes);  // a test may have left a small one
-    FileList = nullptr;
-    PathList = nullptr;
-    DriveList = nullptr;
-    FreeNodes = nullptr;
-  }
-};
+using EntryListTest = PickerTest;
 
 // A list holding names front first; each row's Value is its position.
 EntryList MakeList(const std::vector<std::string>& names) {

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/process.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "platform/test_machine.h"
 
 namespace {
@@ -42,10 +42,10 @@ void SetArguments(std::vector<const char*> args) {
 
 // c:\ is the tree's top, the current directory c:\work\sub holds a and b;
 // d:\ holds work\readme.
-class PickerSettingsTest : public ::testing::Test {
+class PickerSettingsTest : public PickerTest {
  protected:
   void SetUp() override {
-    ClearDriveMap();
+    PickerTest::SetUp();
     tree.File("work/sub/a");
     tree.File("work/sub/b");
     tree.File("work/other/x");
@@ -53,9 +53,7 @@ class PickerSettingsTest : public ::testing::Test {
     MapDrive('C', tree.root());
     MapDrive('D', tree.At("d"));
     SetCurrentDirectory('C', tree.At("work/sub"));
-    StartPickerTest();
   }
-  void TearDown() override { ResetDriveMap(); }
 
   struct Outcome {
     int exitCode;  // -1 when the command line was accepted
@@ -69,11 +67,7 @@ class PickerSettingsTest : public ::testing::Test {
     SetArguments(args);
     Outcome outcome{-1, ""};
     testing::internal::CaptureStdout();
-    try {
-      ParsePickerCommandLine();
-    } catch (const ProcessEnded& end) {
-      outcome.exitCode = end.code;
-    }
+    outcome.exitCode = ExitCodeOf(ParsePickerCommandLine);
     outcome.output = testing::internal::GetCapturedStdout();
     if (outcome.exitCode == -1) FinishPickerRun();
     return outcome;
@@ -85,14 +79,12 @@ class PickerSettingsTest : public ::testing::Test {
     FillStartScreen();
     SetArguments(args);
     QueueKeys(keys);
-    try {
+    const int code = ExitCodeOf([] {
       ParsePickerCommandLine();
       RunDialog();
       FinishPickerRun();
-    } catch (const ProcessEnded& end) {
-      return end.code;
-    }
-    return 0;
+    });
+    return code == -1 ? 0 : code;
   }
 
   std::string Bytes(const std::string& nameInSub) const { return tree.Bytes("work/sub/" + nameInSub); }

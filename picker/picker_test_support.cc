@@ -1,17 +1,7 @@
 #include "picker/picker_test_support.h"
 
 #include "picker/entry_list.h"
-#include "platform/screen.h"
 #include "platform/test_machine.h"
-
-namespace {
-
-// A pattern in which neighbouring cells differ in character and attribute.
-Cell StartPatternCell(int column, int row) {
-  return Cell{uint8_t('!' + (column * 7 + row * 3) % 90), uint8_t(1 + (column + row) % 15)};
-}
-
-}  // namespace
 
 void StartPickerTest() {
   StartTestMachine();
@@ -21,19 +11,26 @@ void StartPickerTest() {
   FreeNodes = nullptr;
 }
 
+void PickerTest::SetUp() {
+  PlatformTest::SetUp();
+  StartPickerTest();
+}
+
+Cell StartScreenCell(int column, int row) {
+  return Cell{uint8_t('!' + (column * 7 + row * 3) % 90), uint8_t(1 + (column + row) % 15)};
+}
+
 void FillStartScreen() {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      Cell cell = StartPatternCell(column, row);
+      Cell cell = StartScreenCell(column, row);
       SetTestCell(column, row, cell.character, cell.attr);
     }
   }
 }
 
 bool ShowsStartPattern(int column, int row) {
-  Cell want = StartPatternCell(column, row);
-  Cell got = ScreenCell(column, row);
-  return got.character == want.character && got.attr == want.attr;
+  return ScreenCell(column, row) == StartScreenCell(column, row);
 }
 
 bool ScreenShowsStartPattern() {

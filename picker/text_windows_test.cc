@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "picker/picker_test_support.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/test_machine.h"
@@ -12,22 +13,13 @@ namespace {
 
 constexpr uint8_t kFrameAttr = 0x1F;
 
-// A start screen where every cell differs from its neighbours in character
+// On the start screen every cell differs from its neighbours in character
 // and attribute, so a cell written or restored to the wrong place shows.
-Cell PatternCell(int column, int row) {
-  return Cell{uint8_t('!' + (column * 7 + row * 3) % 90), uint8_t(1 + (column + row * 5) % 127)};
-}
-
-class TextWindowsTest : public testing::Test {
+class TextWindowsTest : public PickerTest {
  protected:
   void SetUp() override {
-    StartTestMachine();
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        Cell cell = PatternCell(column, row);
-        SetTestCell(column, row, cell.character, cell.attr);
-      }
-    }
+    PickerTest::SetUp();
+    FillStartScreen();
     SetTextAttr(kFrameAttr);
   }
 
@@ -46,7 +38,7 @@ class TextWindowsTest : public testing::Test {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const int character = expected_character(column, row);
-        const Cell want = character < 0 ? PatternCell(column, row)
+        const Cell want = character < 0 ? StartScreenCell(column, row)
                                         : Cell{uint8_t(character), kFrameAttr};
         const Cell got = ScreenCell(column, row);
         ASSERT_EQ(got.character, want.character) << "column " << column << " row " << row;
@@ -162,8 +154,8 @@ TEST_F(TextWindowsTest, SavedCellsAreTakenColumnByColumn) {
   int at = 0;
   for (int column = 5; column <= 6; ++column) {
     for (int row = 7; row <= 9; ++row) {
-      EXPECT_EQ(area.Cells[at], PatternCell(column, row).character);
-      EXPECT_EQ(area.Cells[at + 1], PatternCell(column, row).attr);
+      EXPECT_EQ(area.Cells[at], StartScreenCell(column, row).character);
+      EXPECT_EQ(area.Cells[at + 1], StartScreenCell(column, row).attr);
       at += 2;
     }
   }
@@ -190,8 +182,8 @@ TEST_F(TextWindowsTest, RectangleOfMoreThan2048CellsIsSavedInPart) {
   GotoXY(1, 1);
   SaveScreenRect(-3, 1, 80, 25, area);
   EXPECT_EQ(area.Used, 4096);
-  EXPECT_EQ(area.Cells[4094], PatternCell(78, 23).character);
-  EXPECT_EQ(area.Cells[4095], PatternCell(78, 23).attr);
+  EXPECT_EQ(area.Cells[4094], StartScreenCell(78, 23).character);
+  EXPECT_EQ(area.Cells[4095], StartScreenCell(78, 23).attr);
 
   BlankScreen();
   GotoXY(1, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
+#include "platform/test_fixture.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ std::vector<std::string> WordsOf(std::vector<const char*> hostArgs) {
 
 using Words = std::vector<std::string>;
 
-TEST(ArgsTest, SplitsHostArgumentsAtBlanksAndControlCharacters) {
+using ArgsTest = PlatformTest;
+
+TEST_F(ArgsTest, SplitsHostArgumentsAtBlanksAndControlCharacters) {
   struct Case {
     std::vector<const char*> hostArgs;
     Words words;
@@ -40,7 +43,7 @@ TEST(ArgsTest, SplitsHostArgumentsAtBlanksAndControlCharacters) {
   }
 }
 
-TEST(ArgsTest, OutsideTheWordsIsEmpty) {
+TEST_F(ArgsTest, OutsideTheWordsIsEmpty) {
   WordsOf({"one", "two"});
   EXPECT_EQ(ArgCount(), 2);
   EXPECT_EQ(ArgText(0), "");
@@ -51,32 +54,19 @@ TEST(ArgsTest, OutsideTheWordsIsEmpty) {
 
 // A word or a word count the command line cannot hold ends the process,
 // rather than being cut or dropped.
-TEST(ArgsTest, OverlongWordsAndTooManyWordsAreRuntimeError8) {
-  ThrowOnProcessEnd(true);
+TEST_F(ArgsTest, OverlongWordsAndTooManyWordsAreRuntimeError8) {
   std::string longest(255, 'w');
   EXPECT_EQ(WordsOf({longest.c_str()}), Words{longest});
-
   std::string tooLong(256, 'w');
-  try {
-    WordsOf({"a", tooLong.c_str()});
-    ADD_FAILURE() << "a 256-character word was taken";
-  } catch (const ProcessEnded& end) {
-    EXPECT_EQ(end.code, kNotEnoughMemory);
-  }
+  EXPECT_EQ(ExitCodeOf([&] { WordsOf({"a", tooLong.c_str()}); }), kNotEnoughMemory);
 
   std::vector<const char*> many(32767, "w");
   EXPECT_EQ(WordsOf(many).size(), 32767u);
   many.push_back("w");
-  try {
-    WordsOf(many);
-    ADD_FAILURE() << "32768 words were taken";
-  } catch (const ProcessEnded& end) {
-    EXPECT_EQ(end.code, kNotEnoughMemory);
-  }
-  ThrowOnProcessEnd(false);
+  EXPECT_EQ(ExitCodeOf([&] { WordsOf(many); }), kNotEnoughMemory);
 }
 
-TEST(ArgsTest, NewCommandLineReplacesTheOld) {
+TEST_F(ArgsTest, NewCommandLineReplacesTheOld) {
   WordsOf({"a", "b", "c"});
   EXPECT_EQ(WordsOf({"d"}), Words{"d"});
   EXPECT_EQ(ArgCount(), 1);

@@ -9,15 +9,13 @@
 #include "platform/process.h"
 #include "platform/raw_file.h"
 #include "platform/screen.h"
+#include "platform/test_fixture.h"
 #include "platform/test_machine.h"
 #include "platform/video_bios.h"
 
 namespace {
 
-class ConsoleTest : public testing::Test {
- protected:
-  void SetUp() override { StartTestMachine(); }
-};
+using ConsoleTest = PlatformTest;
 
 std::string Row(int row) { return ScreenRowText(row); }
 
@@ -166,12 +164,7 @@ TEST_F(ConsoleTest, KeysComeFromTheQueueAndAnEmptyQueueIsABreak) {
   EXPECT_EQ(ReadKey(), 72);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_FALSE(KeyPressed());
-  try {
-    ReadKey();
-    FAIL() << "an empty key queue must end the process";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.code, 255);
-  }
+  EXPECT_EQ(ExitCodeOf([] { ReadKey(); }), 255);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
 #include "platform/drives.h"
-#include "platform/temp_tree.h"
+#include "platform/test_fixture.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ std::vector<std::string> Search(ShortStr<> pathAndPattern, uint8_t attr) {
 
 using Names = std::vector<std::string>;
 
-class DirSearchTest : public ::testing::Test {
+class DirSearchTest : public PlatformTest {
  protected:
   void SetUp() override {
+    PlatformTest::SetUp();
     tree.File("readme.txt", "hello");
     tree.File("Long File Name.txt", "0123456789");
     tree.File("sub/inner.txt");
@@ -51,7 +53,6 @@ class DirSearchTest : public ::testing::Test {
     ASSERT_EQ(symlink("readme.txt", tree.At("filelink").c_str()), 0);
     ASSERT_EQ(symlink("sub", tree.At("dirlink").c_str()), 0);
     MakeSocket(tree.At("socket"));
-    ClearDriveMap();
     MapDrive('D', tree.root(), "DataVolume1");
     MapDrive('E', other.root(), "MYDISK");
     MapDrive('F', other.root());
@@ -59,7 +60,7 @@ class DirSearchTest : public ::testing::Test {
   }
   void TearDown() override {
     if (socketFd >= 0) close(socketFd);
-    ResetDriveMap();
+    PlatformTest::TearDown();
   }
 
   void MakeSocket(const std::string& path) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 

@@ -6,13 +6,15 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "platform/temp_tree.h"
+#include "platform/test_fixture.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
-class DosPathTest : public ::testing::Test {
+class DosPathTest : public PlatformTest {
  protected:
   void SetUp() override {
+    PlatformTest::SetUp();
     tree.File("top.txt");
     tree.File("sub/file.txt");
     tree.File("long directory/long file name.txt");
@@ -20,12 +22,10 @@ class DosPathTest : public ::testing::Test {
     tree.File("README");
     ASSERT_EQ(symlink("/", tree.At("link").c_str()), 0);
     other.File("x.txt");
-    ClearDriveMap();
     MapDrive('D', tree.root());
     MapDrive('E', other.root());
     SetCurrentDirectory('D', tree.At("sub"));
   }
-  void TearDown() override { ResetDriveMap(); }
 
   // The host path below tree's root, or the error number as text.
   std::string Resolve(ShortStr<> dosPath, PathUse use = PathUse::kExisting) {

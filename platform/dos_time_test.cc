@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 

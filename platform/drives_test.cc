@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/temp_tree.h"
+#include "platform/test_fixture.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ class EnvironmentMap {
   std::string saved_;
 };
 
-TEST(DrivesTest, MapComesFromDosDrives) {
+using DrivesTest = PlatformTest;
+
+TEST_F(DrivesTest, MapComesFromDosDrives) {
   TempTree tree;
   tree.Dir("sub/deeper");
   tree.File("file.txt");
@@ -62,7 +65,7 @@ TEST(DrivesTest, MapComesFromDosDrives) {
   EXPECT_EQ(CurrentHostDir(7), tree.At("sub"));
 }
 
-TEST(DrivesTest, DefaultIsTheHostRootAsC) {
+TEST_F(DrivesTest, DefaultIsTheHostRootAsC) {
   TempTree tree;
   tree.Dir("Long Directory");
   for (const char* mapText : {static_cast<const char*>(nullptr), "", "nonsense"}) {
@@ -77,7 +80,7 @@ TEST(DrivesTest, DefaultIsTheHostRootAsC) {
   }
 }
 
-TEST(DrivesTest, WorkingDirectoryOutsideEveryDriveLeavesTheLowestAtItsRoot) {
+TEST_F(DrivesTest, WorkingDirectoryOutsideEveryDriveLeavesTheLowestAtItsRoot) {
   TempTree tree, elsewhere;
   std::string mapText = "K=" + tree.root() + ",H=" + tree.root();
   EnvironmentMap env(mapText.c_str(), elsewhere.root());
@@ -86,10 +89,9 @@ TEST(DrivesTest, WorkingDirectoryOutsideEveryDriveLeavesTheLowestAtItsRoot) {
   EXPECT_EQ(CurrentHostDir(0), tree.root());
 }
 
-TEST(DrivesTest, CurrentDirectoryIsShownInDosNames) {
+TEST_F(DrivesTest, CurrentDirectoryIsShownInDosNames) {
   TempTree tree;
   tree.Dir("Long Directory/sub dir/src");
-  ClearDriveMap();
   EXPECT_EQ(CurrentDrive(), 3);
   EXPECT_EQ(GetDir(0), "C:\\");
   MapDrive('d', tree.root(), "work");
@@ -105,12 +107,10 @@ TEST(DrivesTest, CurrentDirectoryIsShownInDosNames) {
   // A directory outside the drive leaves it at its root.
   SetCurrentDirectory('D', "/");
   EXPECT_EQ(GetDir(0), "D:\\");
-  ResetDriveMap();
 }
 
-TEST(DrivesTest, DiskFreeIsClampedAndMinusOneWhenUnmapped) {
+TEST_F(DrivesTest, DiskFreeIsClampedAndMinusOneWhenUnmapped) {
   TempTree tree;
-  ClearDriveMap();
   MapDrive('D', tree.root());
   MapDrive('E', tree.At("missing"));
   EXPECT_GE(DiskFree(4), 0);
@@ -119,10 +119,9 @@ TEST(DrivesTest, DiskFreeIsClampedAndMinusOneWhenUnmapped) {
   EXPECT_EQ(DiskFree(5), -1);
   EXPECT_EQ(DiskFree(3), -1);
   EXPECT_EQ(DiskFree(27), -1);
-  ResetDriveMap();
 }
 
-TEST(DrivesTest, DriveNumbersOfLettersInEitherCaseOnly) {
+TEST_F(DrivesTest, DriveNumbersOfLettersInEitherCaseOnly) {
   EXPECT_EQ(DriveNumber('a'), 1);
   EXPECT_EQ(DriveNumber('A'), 1);
   EXPECT_EQ(DriveNumber('d'), 4);

@@ -7,13 +7,11 @@
 #include <set>
 
 #include "platform/process.h"
+#include "platform/test_fixture.h"
 
 namespace {
 
-class HeapTest : public ::testing::Test {
- protected:
-  void TearDown() override { SetHeapSize(kDefaultHeapBytes); }
-};
+using HeapTest = PlatformTest;
 
 TEST_F(HeapTest, BlocksAreAlignedDistinctAndCounted) {
   SetHeapSize(1000);
@@ -40,16 +38,9 @@ TEST_F(HeapTest, FullArenaEndsTheProcessWithError203) {
   }
   EXPECT_EQ(taken, 20);
   EXPECT_EQ(MemAvail(), 32);
-  ThrowOnProcessEnd(true);
   testing::internal::CaptureStderr();
-  int code = 0;
-  try {
-    HeapNew(48);
-  } catch (const ProcessEnded& ended) {
-    code = ended.code;
-  }
+  int code = ExitCodeOf([] { HeapNew(48); });
   std::string report = testing::internal::GetCapturedStderr();
-  ThrowOnProcessEnd(false);
   EXPECT_EQ(code, 203);
   EXPECT_EQ(report, "Runtime error 203 at heap allocation.\r\n");
   // What is left still serves a block that fits.

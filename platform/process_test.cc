@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/test_fixture.h"
+
 namespace {
 
 std::string endLog;
@@ -11,32 +13,20 @@ std::string endLog;
 void FirstRoutine() { endLog += "first;"; }
 void SecondRoutine() { endLog += "second;"; }
 
-TEST(ProcessTest, EndRoutinesRunOnceLastRegisteredFirst) {
-  ThrowOnProcessEnd(true);
+using ProcessTest = PlatformTest;
+
+TEST_F(ProcessTest, EndRoutinesRunOnceLastRegisteredFirst) {
   endLog.clear();
   AtProcessEnd(FirstRoutine);
   AtProcessEnd(SecondRoutine);
-  try {
-    EndProcess(7);
-    FAIL() << "EndProcess returned";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.code, 7);
-  }
+  EXPECT_EQ(ExitCodeOf([] { EndProcess(7); }), 7);
   EXPECT_EQ(endLog, "second;first;");
-  EXPECT_THROW(EndProcess(0), ProcessEnded);
+  EXPECT_EQ(ExitCodeOf([] { EndProcess(0); }), 0);
   EXPECT_EQ(endLog, "second;first;");
-  ThrowOnProcessEnd(false);
 }
 
-TEST(ProcessTest, RuntimeErrorThrowsItsCodeInTests) {
-  ThrowOnProcessEnd(true);
-  try {
-    RuntimeError(103, "TextClose");
-    FAIL() << "RuntimeError returned";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.code, 103);
-  }
-  ThrowOnProcessEnd(false);
+TEST_F(ProcessTest, RuntimeErrorEndsWithItsCode) {
+  EXPECT_EQ(ExitCodeOf([] { RuntimeError(103, "TextClose"); }), 103);
 }
 
 TEST(ProcessDeathTest, EndProcessExitsWithTheCode) {

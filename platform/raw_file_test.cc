@@ -9,20 +9,16 @@
 
 #include "platform/drives.h"
 #include "platform/process.h"
-#include "platform/temp_tree.h"
+#include "platform/test_fixture.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
-class RawFileTest : public testing::Test {
+class RawFileTest : public PlatformTest {
  protected:
   void SetUp() override {
-    ClearDriveMap();
+    PlatformTest::SetUp();
     MapDrive('D', tree_.root());
-    SetFileMode(2);
-  }
-  void TearDown() override {
-    SetFileMode(2);
-    ResetDriveMap();
   }
 
   TempTree tree_;
@@ -109,19 +105,23 @@ TEST_F(RawFileTest, DevicesOpenAsTheyDoForText) {
 }
 
 TEST_F(RawFileTest, UseOfAClosedFileIsRuntimeError103) {
-  ThrowOnProcessEnd(true);
   RawFile file;
   char buffer[4];
-  for (int step = 0; step < 2; ++step) {
-    try {
-      if (step == 0) RawBlockRead(file, buffer, 4);
-      if (step == 1) RawClose(file);
-      ADD_FAILURE() << "step " << step << " went on";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.code, kFileNotOpen);
-    }
-  }
-  ThrowOnProcessEnd(false);
+  EXPECT_EQ(ExitCodeOf([&] { RawBlockRead(file, buffer, 4); }), kFileNotOpen);
+  EXPECT_EQ(ExitCodeOf([&] { RawClose(file); }), kFileNotOpen);
+}
+
+// A process's own memory opens, but reading it at offset 0 fails (EIO).
+TEST_F(RawFileTest, ReadFailureIsRuntimeError100NamingTheFile) {
+  MapDrive('P', "/proc/self");
+  SetFileMode(64);
+  RawFile file;
+  ASSERT_EQ(RawReset(file, "P:\\mem"), kNoError);
+  char buffer[16];
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ExitCodeOf([&] { RawBlockRead(file, buffer, 16); }), kReadFault);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Runtime error 100 at RawBlockRead P:\\mem.\r\n");
 }
 
 }  // namespace

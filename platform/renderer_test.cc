@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "platform/test_machine.h"
+#include "platform/test_fixture.h"
 
 namespace {
 
@@ -98,10 +98,7 @@ void ExpectShowsScreen(const FakeTerminal& terminal, int rows, int columns) {
   }
 }
 
-class RendererTest : public testing::Test {
- protected:
-  void SetUp() override { StartTestMachine(); }
-};
+using RendererTest = PlatformTest;
 
 TEST(AttributeSgrTest, DosColoursMapToAnsiColours) {
   struct Case {

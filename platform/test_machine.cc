@@ -25,9 +25,19 @@ class TestMachine : public Machine {
 
   bool KeyPressed() override { return !keys.empty(); }
 
-  void Present() override {}
+  // As on the terminal, only a screen in use is shown.
+  void Present() override {
+    if (!ScreenInUse()) return;
+    std::string screen;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (row > 1) screen += '\n';
+      screen += ScreenRowText(row);
+    }
+    presented.push_back(screen);
+  }
 
   std::deque<uint8_t> keys;
+  std::vector<std::string> presented;
 };
 
 TestMachine test_machine;
@@ -39,6 +49,7 @@ void StartTestMachine() {
   ResetScreen();
   ResetConsole();
   test_machine.keys.clear();
+  test_machine.presented.clear();
   ThrowOnProcessEnd(true);
   SetFileMode(2);
   SetHeapSize(kDefaultHeapBytes);
@@ -51,3 +62,5 @@ void SetTestCell(int column, int row, uint8_t character, uint8_t attr) {
 void QueueKeys(std::string_view codes) {
   test_machine.keys.insert(test_machine.keys.end(), codes.begin(), codes.end());
 }
+
+const std::vector<std::string>& PresentedScreens() { return test_machine.presented; }

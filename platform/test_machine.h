@@ -4,11 +4,14 @@
 #define PLATFORM_TEST_MACHINE_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Starts a fresh machine: blank screen (blanks in attribute 7), cursor at
-// 1,1, attribute 7, empty key queue, default heap, file mode 2. Drives are
-// left as they are (see drives.h to map test directories).
+// 1,1, attribute 7, empty key queue, nothing presented yet, default heap,
+// file mode 2. Drives are left as they are (see drives.h to map test
+// directories).
 void StartTestMachine();
 
 // Puts a cell on the start screen, as a user's screen would hold it.
@@ -18,5 +21,10 @@ void SetTestCell(int column, int row, uint8_t character, uint8_t attr);
 // extended key). When the queue is empty, ReadKey ends the process as a
 // break does (exit code 255).
 void QueueKeys(std::string_view codes);
+
+// The screens brought to the user before slow disk work (PresentScreen in
+// machine.h), oldest first, each as its 25 rows of 80 characters joined by
+// line feeds.
+const std::vector<std::string>& PresentedScreens();
 
 #endif  // PLATFORM_TEST_MACHINE_H_

@@ -13,34 +13,19 @@
 
 #include "platform/drives.h"
 #include "platform/process.h"
-#include "platform/temp_tree.h"
+#include "platform/test_fixture.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A private directory mapped as drive D:, and the process ending by throwing.
-class TextFileTest : public testing::Test {
+// A private directory mapped as drive D:.
+class TextFileTest : public PlatformTest {
  protected:
   void SetUp() override {
-    ClearDriveMap();
+    PlatformTest::SetUp();
     MapDrive('D', tree_.root());
-    ThrowOnProcessEnd(true);
-  }
-  void TearDown() override {
-    ThrowOnProcessEnd(false);
-    ResetDriveMap();
-  }
-
-  // Expects the process to end (as a runtime error does) with code.
-  template <typename Action>
-  void ExpectProcessEnd(int code, Action action) {
-    try {
-      action();
-      ADD_FAILURE() << "the process went on; expected it to end with " << code;
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.code, code);
-    }
   }
 
   TempTree tree_;
@@ -213,6 +198,34 @@ TEST_F(TextFileTest, AFileOpenForWritingCannotBeRead) {
   TextClose(input);
 }
 
+TEST_F(TextFileTest, FileIdsAreEqualForTheNamesOfOneFile) {
+  tree_.File("long name.txt", "x");
+  tree_.File("short.txt", "y");
+  tree_.File("nul", "a file called nul");
+  ASSERT_EQ(symlink(tree_.At("long name.txt").c_str(), tree_.At("link").c_str()), 0);
+  SetCurrentDirectory('D', tree_.root());
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"D:\\long name.txt", "D:\\LONGNA~1.TXT", true},  // by its alias
+      {"D:\\SHORT.TXT", "d:/short.txt", true},          // in another case
+      {"D:\\link", "LONGNA~1.TXT", true},               // through a link
+      {"D:\\short.txt", "D:\\long name.txt", false},
+      {"NUL", "D:\\nul", false},  // the device is not the file named like it
+      {"nul", "nul", false},      // a device has no identity
+      {"D:\\missing", "D:\\missing", false},
+      {"D:\\missing", "D:\\other", false},
+  };
+  for (const Case& c : cases) {
+    FileId a{1, 1}, b{1, 1};
+    const bool found = FileIdOf(c.a, a) && FileIdOf(c.b, b);
+    EXPECT_EQ(found && a == b, c.same) << c.a << " and " << c.b;
+  }
+}
+
 TEST_F(TextFileTest, OpenFailuresAreReturned) {
   tree_.Dir("sub");
   TextFile file;
@@ -239,13 +252,23 @@ TEST_F(TextFileTest, ReadOnlyFileCannotBeRewritten) {
 
 TEST_F(TextFileTest, UseOfAClosedFileIsRuntimeError103) {
   TextFile file;
-  ExpectProcessEnd(kFileNotOpen, [&] { TextWriteLine(file, "x"); });
-  ExpectProcessEnd(kFileNotOpen, [&] { TextReadPiece(file); });
-  ExpectProcessEnd(kFileNotOpen, [&] { TextClose(file); });
+  EXPECT_EQ(ExitCodeOf([&] { TextWriteLine(file, "x"); }), kFileNotOpen);
+  EXPECT_EQ(ExitCodeOf([&] { TextReadPiece(file); }), kFileNotOpen);
+  EXPECT_EQ(ExitCodeOf([&] { TextClose(file); }), kFileNotOpen);
   ASSERT_EQ(TextRewrite(file, "D:\\once.txt"), 0);
   TextClose(file);
-  ExpectProcessEnd(kFileNotOpen, [&] { TextWrite(file, "x"); });
-  ExpectProcessEnd(kFileNotOpen, [&] { TextEof(file); });
+  EXPECT_EQ(ExitCodeOf([&] { TextWrite(file, "x"); }), kFileNotOpen);
+  EXPECT_EQ(ExitCodeOf([&] { TextEof(file); }), kFileNotOpen);
+}
+
+// A process's own memory opens, but reading it at offset 0 fails (EIO).
+TEST_F(TextFileTest, ReadFailureIsRuntimeError100NamingTheFile) {
+  MapDrive('P', "/proc/self");
+  TextFile file;
+  ASSERT_EQ(TextReset(file, "P:\\mem"), kNoError);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ExitCodeOf([&] { TextEof(file); }), kReadFault);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100 at TextEof P:\\mem.\r\n");
 }
 
 TEST_F(TextFileTest, NullDeviceSwallowsAndIsEmpty) {
@@ -281,16 +304,17 @@ TEST_F(TextFileTest, WriteFailureIsRuntimeError101) {
     // Detected when the buffer fills.
     TextFile file;
     ASSERT_EQ(TextRewrite(file, "E:\\full"), 0);
-    ExpectProcessEnd(kWriteFault, [&] {
-      for (int i = 0; i < 10000; ++i) TextWriteLine(file, std::string(80, 'x'));
-    });
+    EXPECT_EQ(ExitCodeOf([&] {
+                for (int i = 0; i < 10000; ++i) TextWriteLine(file, std::string(80, 'x'));
+              }),
+              kWriteFault);
   }
   {
     // Detected at the close, when the last of the buffer goes out.
     TextFile file;
     ASSERT_EQ(TextRewrite(file, "E:\\FULL"), 0);
     TextWriteLine(file, "one line");
-    ExpectProcessEnd(kWriteFault, [&] { TextClose(file); });
+    EXPECT_EQ(ExitCodeOf([&] { TextClose(file); }), kWriteFault);
     EXPECT_FALSE(file.IsOpen());
   }
 }
@@ -299,7 +323,7 @@ TEST_F(TextFileTest, OpenFilesAreFlushedWhenTheProcessEnds) {
   TextFile file;
   ASSERT_EQ(TextRewrite(file, "D:\\partial.ps"), 0);
   TextWriteLine(file, "written so far");
-  ExpectProcessEnd(1, [] { EndProcess(1); });
+  EXPECT_EQ(ExitCodeOf([] { EndProcess(1); }), 1);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(tree_.Bytes("partial.ps"), "written so far\r\n");
 }
@@ -373,17 +397,18 @@ TEST_F(SpoolerTest, SpoolerFailingIsRuntimeError101AtClose) {
   TextFile file;
   ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
   TextWriteLine(file, "lost");
-  ExpectProcessEnd(kWriteFault, [&] { TextClose(file); });
+  EXPECT_EQ(ExitCodeOf([&] { TextClose(file); }), kWriteFault);
 }
 
 TEST_F(SpoolerTest, SpoolerGoneIsRuntimeError101OnWrite) {
   FakeSpooler("exit 0");
   TextFile file;
   ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
-  ExpectProcessEnd(kWriteFault, [&] {
-    for (int i = 0; i < 100000; ++i) TextWriteLine(file, std::string(80, 'x'));
-    TextClose(file);
-  });
+  EXPECT_EQ(ExitCodeOf([&] {
+              for (int i = 0; i < 100000; ++i) TextWriteLine(file, std::string(80, 'x'));
+              TextClose(file);
+            }),
+            kWriteFault);
 }
 
 TEST_F(SpoolerTest, MissingSpoolerFailsTheOpen) {

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "platform/args.h"
-#include "platform/process.h"
-#include "platform/temp_tree.h"
-#include "printer/crlf_lines.h"
+#include "platform/drives.h"
+#include "platform/test_fixture.h"
+#include "platform/test_temp_tree.h"
+#include "printer/printer_test_support.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
 
@@ -30,7 +31,16 @@ std::string WithBackslashes(std::string path) {
   return path;
 }
 
-TEST(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
+// Host paths name files on drive C:, the host's root.
+class PrintAllFilesTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    MapDrive('C', "/");
+  }
+};
+
+TEST_F(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
   TempTree tree;
   tree.File("one", "From: first\n\nbody\n");
   tree.File("two", "");
@@ -56,19 +66,13 @@ TEST(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "/headerfrom (first) def"), lines.end());
 }
 
-TEST(PrintAllFilesTest, OutputThatCannotBeCreatedIsAUsageError) {
+TEST_F(PrintAllFilesTest, OutputThatCannotBeCreatedIsAUsageError) {
   TempTree tree;
   tree.File("one", "");
-  ThrowOnProcessEnd(true);
   testing::internal::CaptureStdout();
-  try {
-    RunWithArguments({"-o", tree.At("none/out.ps"), tree.At("one")});
-    ADD_FAILURE() << "no error";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.code, 1);
-  }
+  EXPECT_EQ(ExitCodeOf([&] { RunWithArguments({"-o", tree.At("none/out.ps"), tree.At("one")}); }),
+            1);
   const std::string shown = testing::internal::GetCapturedStdout();
-  ThrowOnProcessEnd(false);
   EXPECT_TRUE(shown.starts_with("could not write to " + tree.At("none/out.ps") + "\r\npscribe -- print message"))
       << shown;
 }

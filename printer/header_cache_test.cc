@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/raw_file.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
-#include "printer/crlf_lines.h"
+#include "printer/printer_test_support.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
 

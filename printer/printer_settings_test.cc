@@ -6,16 +6,18 @@
 #include <vector>
 
 #include "platform/args.h"
-#include "platform/process.h"
+#include "platform/test_fixture.h"
 
 namespace {
+
+using ParsePrinterCommandLineTest = PlatformTest;
 
 void UseArguments(std::vector<const char*> words) {
   words.insert(words.begin(), "pscribe");
   SetCommandLine(static_cast<int>(words.size()), words.data());
 }
 
-TEST(ParsePrinterCommandLineTest, FillsTheSettings) {
+TEST_F(ParsePrinterCommandLineTest, FillsTheSettings) {
   struct Case {
     std::vector<const char*> words;
     int16_t firstFile;
@@ -49,24 +51,17 @@ TEST(ParsePrinterCommandLineTest, FillsTheSettings) {
   }
 }
 
-TEST(ParsePrinterCommandLineTest, UsageErrorsEndWithExitCodeOne) {
-  ThrowOnProcessEnd(true);
+TEST_F(ParsePrinterCommandLineTest, UsageErrorsEndWithExitCodeOne) {
   const std::vector<std::vector<const char*>> errors = {
       {}, {"-?"}, {"-o"}, {"-l", "PS", "a"}, {"-m"}, {"-x", "a"}, {"--"}, {"-o", "out.ps"},
   };
   for (const auto& words : errors) {
     UseArguments(words);
     testing::internal::CaptureStdout();
-    try {
-      ParsePrinterCommandLine();
-      ADD_FAILURE() << "no usage error for " << words.size() << " words";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.code, 1);
-    }
+    EXPECT_EQ(ExitCodeOf(ParsePrinterCommandLine), 1) << words.size() << " words";
     const std::string shown = testing::internal::GetCapturedStdout();
     EXPECT_NE(shown.find("pscribe@users.noreply.invalid (960202)"), std::string::npos) << shown;
   }
-  ThrowOnProcessEnd(false);
 }
 
 }  // namespace

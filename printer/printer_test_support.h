@@ -1,6 +1,6 @@
 // For the printer's tests: documents read back as lines.
-#ifndef PRINTER_CRLF_LINES_H_
-#define PRINTER_CRLF_LINES_H_
+#ifndef PRINTER_PRINTER_TEST_SUPPORT_H_
+#define PRINTER_PRINTER_TEST_SUPPORT_H_
 
 #include <string>
 #include <vector>
@@ -9,4 +9,4 @@
 // does not end so, or a bare LF inside a line, fails the current test.
 std::vector<std::string> CrLfLines(const std::string& bytes);
 
-#endif  // PRINTER_CRLF_LINES_H_
+#endif  // PRINTER_PRINTER_TEST_SUPPORT_H_

@@ -1,4 +1,4 @@
-#include "printer/crlf_lines.h"
+#include "printer/printer_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // For tests: a private temporary directory tree, removed again at the end.
-#ifndef PLATFORM_TEMP_TREE_H_
-#define PLATFORM_TEMP_TREE_H_
+#ifndef PLATFORM_TEST_TEMP_TREE_H_
+#define PLATFORM_TEST_TEMP_TREE_H_
 
 #include <ctime>
 #include <string>
@@ -41,4 +41,4 @@ int RunWithoutRoot(const TempTree& tree, int (*check)());
 // A local time as the host file system stores it.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 
-#endif  // PLATFORM_TEMP_TREE_H_
+#endif  // PLATFORM_TEST_TEMP_TREE_H_

@@ -1,4 +1,4 @@
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
