@@ -14,7 +14,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/drives.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

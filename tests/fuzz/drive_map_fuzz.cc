@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "platform/drives.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/drives.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "printer/header_cache.h"
 #include "printer/message_pages.h"

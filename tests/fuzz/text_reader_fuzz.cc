@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/drives.h"
-#include "platform/temp_tree.h"
+#include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
