@@ -19,6 +19,7 @@
 #include "platform/host_write.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "strutil/byte_chunk.h"
 #include "strutil/string_routines.h"
 
 extern char** environ;
@@ -51,10 +52,6 @@ struct TextFile::State {
   int next = 0;
   bool atEnd = false;
   bool textEnded = false;
-  // Reading: the positions of the next CR, LF and byte 26 at or after next in
-  // buffer[0, used) (used when there is none), each found once with memchr
-  // and kept until next passes it; -1 when not known.
-  int stopAt[3] = {-1, -1, -1};
   char buffer[kBufferSize];
 };
 
@@ -330,7 +327,6 @@ void Put(TextFile& file, std::string_view text, const char* operation) {
 // Reads more of the host file behind buffer[0, used); false at its end.
 bool ReadMore(TextFile::State& state, const char* operation) {
   if (state.atEnd || state.target == Target::kNull) return false;
-  std::fill(std::begin(state.stopAt), std::end(state.stopAt), -1);
   ssize_t count;
   do {
     count = read(state.fd, state.buffer + state.used, kBufferSize - state.used);
@@ -361,19 +357,24 @@ int Peek(TextFile::State& state, const char* operation) {
 
 bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 
-// The position of the first CR, LF or byte 26 in buffer[next, end), or end.
-int NextStop(TextFile::State& state, int end) {
-  static constexpr unsigned char kStops[3] = {'\r', '\n', kEndOfFileChar};
-  int first = end;
-  for (int i = 0; i < 3; ++i) {
-    int& at = state.stopAt[i];
-    if (at < state.next) {
-      const void* found = std::memchr(state.buffer + state.next, kStops[i], state.used - state.next);
-      at = found ? int(static_cast<const char*>(found) - state.buffer) : state.used;
-    }
-    first = std::min(first, at);
+ChunkMarks StopsIn(const void* chunk) { return MarkBytes(chunk, '\r', '\n', kEndOfFileChar); }
+
+// The position of the first CR, LF or byte 26 in buffer[next, end), or end
+// (at most used). Chunks are read within buffer[0, used) only; fewer than
+// sixteen bytes left there are tested as a chunk padded with zeros.
+int NextStop(const TextFile::State& state, int end) {
+  int at = state.next;
+  for (; at < end && at + kChunkSize <= state.used; at += kChunkSize) {
+    const ChunkMarks marks = StopsIn(state.buffer + at);
+    if (marks.Any()) return std::min(at + marks.First(), end);
   }
-  return first;
+  if (at < end) {
+    char last[kChunkSize] = {};
+    std::copy(state.buffer + at, state.buffer + state.used, last);
+    const ChunkMarks marks = StopsIn(last);
+    if (marks.Any()) return std::min(at + marks.First(), end);
+  }
+  return end;
 }
 
 // Appends to piece[length, room) the ordinary bytes up to the line end or
@@ -460,7 +461,6 @@ int TextPeekBytes(TextFile& file, void* into, int count) {
     std::copy(state.buffer + state.next, state.buffer + state.used, state.buffer);
     state.used -= state.next;
     state.next = 0;
-    std::fill(std::begin(state.stopAt), std::end(state.stopAt), -1);
     while (state.used < count && ReadMore(state, "TextPeekBytes")) {
     }
   }

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
+#include "strutil/byte_chunk.h"
 #include "strutil/string_routines.h"
 
 const ShortStr<20> FontNames[3] = {"plain", "bold", "italics"};
@@ -42,51 +43,38 @@ int BreakColumn(std::string_view text, bool& prefixed) {
   return prefixed ? column : kWrapWidth;
 }
 
-// Sixteen bytes, compared all at once (the compiler's vector extension).
-constexpr int kChunk = 16;
-using Chunk = unsigned char __attribute__((vector_size(kChunk)));
-
-// 0xFF for each of the sixteen bytes at in that needs escaping, else 0;
-// true when there is one.
-bool FindEscapes(const char* in, unsigned char (&found)[kChunk]) {
-  Chunk bytes;
-  std::memcpy(&bytes, in, kChunk);
-  const auto marks = (bytes == '(') | (bytes == ')') | (bytes == '\\');
-  std::memcpy(found, &marks, kChunk);
-  uint64_t halves[2];
-  std::memcpy(halves, &marks, kChunk);
-  return (halves[0] | halves[1]) != 0;
-}
+ChunkMarks EscapesIn(const void* chunk) { return MarkBytes(chunk, '(', ')', '\\'); }
 
 // Copies count bytes from in to out, with a backslash before each marked one.
-char* CopyEscaped(char* out, const char* in, const unsigned char* found, size_t count) {
+char* CopyEscaped(char* out, const char* in, const ChunkMarks& marks, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     *out = '\\';
-    out += found[i] & 1;
+    out += marks.At(int(i));
     *out++ = in[i];
   }
   return out;
 }
 
 // Writes text escaped at out (room for twice its length); returns the end.
-// Most chunks hold nothing to escape and are copied whole.
+// Most chunks hold nothing to escape and are copied whole; fewer than
+// sixteen bytes left are tested as a chunk padded with zeros.
 char* EscapeInto(char* out, std::string_view text) {
   const char* in = text.data();
   const char* const end = in + text.size();
-  unsigned char found[kChunk];
-  for (; end - in >= kChunk; in += kChunk) {
-    if (FindEscapes(in, found)) {
-      out = CopyEscaped(out, in, found, kChunk);
+  for (; end - in >= kChunkSize; in += kChunkSize) {
+    const ChunkMarks marks = EscapesIn(in);
+    if (marks.Any()) {
+      out = CopyEscaped(out, in, marks, kChunkSize);
     } else {
-      std::memcpy(out, in, kChunk);
-      out += kChunk;
+      std::memcpy(out, in, kChunkSize);
+      out += kChunkSize;
     }
   }
-  // The rest, tested as a chunk padded with zeros.
   const size_t rest = end - in;
-  char last[kChunk] = {};
+  char last[kChunkSize] = {};
   std::memcpy(last, in, rest);
-  if (FindEscapes(last, found)) return CopyEscaped(out, in, found, rest);
+  const ChunkMarks marks = EscapesIn(last);
+  if (marks.Any()) return CopyEscaped(out, in, marks, rest);
   std::memcpy(out, in, rest);
   return out + rest;
 }
