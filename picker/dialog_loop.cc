@@ -4,6 +4,7 @@
 #include "picker/directory_scan.h"
 #include "picker/entry_list.h"
 #include "picker/picker_settings.h"
+#include "picker/text_windows.h"
 #include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "strutil/string_routines.h"
@@ -68,9 +69,18 @@ void RedrawFocusedList(const DialogState& d) {
   if (d.Focus == kFocusDrive) DrawDriveList(d.DriveCursor);
 }
 
+// A path that the result cannot hold whole is not chosen: cut, it would
+// name another file or none. A message says so until a key is pressed.
 void Choose(DialogState& d) {
   if (d.FileCursor == nullptr) return;
-  PickerSettings.Result = WithBackslash(PickerSettings.CurrentDir) + d.FileCursor->Name;
+  ShortStr<> dir = WithBackslash(PickerSettings.CurrentDir);
+  if (dir.size() + d.FileCursor->Name.size() > ShortStr<>::kCapacity) {
+    ShowMessageBox(10, 10, "Path too long");
+    ReadCommandKey();
+    CloseMessageBox();
+    return;
+  }
+  PickerSettings.Result = dir + d.FileCursor->Name;
   d.Done = true;
 }
 

@@ -302,6 +302,43 @@ TEST_F(DialogLoopTest, ChoosingWritesTheFullPathAndRestoresTheScreen) {
   }
 }
 
+TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
+  // c:\ and 26 levels of "dddddddd\", then "dddddddd.d": 247 characters.
+  std::string dosPath = "c:\\", hostPath = "c";
+  for (int level = 0; level < 26; ++level) {
+    dosPath += "dddddddd\\";
+    hostPath += "/dddddddd";
+  }
+  dosPath += "dddddddd.d";
+  hostPath += "/dddddddd.d";
+  ASSERT_EQ(dosPath.size(), 247u);
+  tree.File(hostPath + "/abc.txt");       // 255 characters with it: fits
+  tree.File(hostPath + "/abcd.txt");      // 256: does not
+  tree.File(hostPath + "/longer12.txt");  // 260
+  const std::vector<const char*> inLong = {"-p", dosPath.c_str()};
+  const std::string toOk = kTab + kTab + kTab;
+  struct Case {
+    std::string choose;
+    std::string before;  // the same keys without the choosing one
+  } cases[] = {
+      {kDown + kEnter, kDown},
+      {kDown + kDown + kAltO, kDown + kDown},
+      {kDown + toOk + kSpace, kDown + toOk},
+      {kDown + toOk + kEnter, kDown + toOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.choose));
+    // The message box until a key, which is taken; then the dialog as it was.
+    ScreenAfter(c.choose, inLong);
+    EXPECT_EQ(ScreenText(11, 11, 13), "Path too long");
+    EXPECT_EQ(PickerSettings.Result, "");
+    EXPECT_TRUE(ScreenAfter(c.choose + kDown, inLong) == ScreenAfter(c.before, inLong));
+  }
+  Start(inLong);
+  EXPECT_TRUE(Run(kDown + kEnter + kSpace + kHome + kEnter));
+  EXPECT_EQ(PickerSettings.Result, dosPath + "\\abc.txt");
+}
+
 TEST_F(DialogLoopTest, CancellingLeavesTheResultEmpty) {
   const std::string cases[] = {
       kEsc,

@@ -337,6 +337,31 @@ fi
   fail "unlistable parent: result [$(od -An -c <"$work/c/pub/r.txt")]"
 chmod 755 "$work/c/p"
 
+# A chosen path longer than the result's 255 characters is not written cut:
+# a message box says so, a key closes it, and the dialog goes on. In a
+# directory whose DOS path has 247 characters, abc.txt makes 255, abcd.txt 256.
+long_dos='c:\' long_host="$work/c"
+for level in $(seq 26); do
+  long_dos+='dddddddd\'
+  long_host+=/dddddddd
+done
+long_dos+=dddddddd.d
+long_host+=/dddddddd.d
+mkdir -p "$long_host"
+: >"$long_host/abc.txt"
+: >"$long_host/abcd.txt"
+if start_dialog long -o 'c:\out.txt' -p "$long_dos"; then
+  keys Down Enter
+  wait_until pane_shows '│Path too long│' || fail "long: no message box: $(pane)"
+  result_is ''
+  keys Space
+  wait_until test "$(cells "$(row 11)" 10 15)" != '│Path too long│' || fail "long: the box stays: [$(row 11)]"
+  [ -e "$state.exit" ] && fail "long: dirpick ended"
+  keys Up Enter
+  finish_dialog 0
+  result_is "${long_dos//\\/\\\\}\\\\abc.txt\\r\\n"
+fi
+
 # Host memory running out while a large directory is listed is runtime
 # error 203, reported after the terminal is given back. The limit is the
 # highest under which the same run without a terminal ended so.
