@@ -35,22 +35,22 @@ struct DialogState {
 
 uint8_t CommandForScanCode(uint8_t scanCode) {
   switch (scanCode) {
-    case 71: return KeyHome;
-    case 75: return KeyLeft;
-    case 83: return KeyDelete;
-    case 79: return KeyEnd;
-    case 77: return KeyRight;
-    case 80: return KeyDown;
-    case 72: return KeyUp;
-    case 73: return KeyPageUp;
-    case 81: return KeyPageDown;
-    case 59: return KeyHelp;
-    case 15: return KeyBackTab;
-    case 33: return KeyAltF;
-    case 25: return KeyAltP;
-    case 32: return KeyAltD;
-    case 24: return KeyAltO;
-    case 46: return KeyAltC;
+    case kScanHome: return KeyHome;
+    case kScanLeft: return KeyLeft;
+    case kScanDelete: return KeyDelete;
+    case kScanEnd: return KeyEnd;
+    case kScanRight: return KeyRight;
+    case kScanDown: return KeyDown;
+    case kScanUp: return KeyUp;
+    case kScanPgUp: return KeyPageUp;
+    case kScanPgDn: return KeyPageDown;
+    case kScanF1: return KeyHelp;
+    case kScanShiftTab: return KeyBackTab;
+    case kScanAltF: return KeyAltF;
+    case kScanAltP: return KeyAltP;
+    case kScanAltD: return KeyAltD;
+    case kScanAltO: return KeyAltO;
+    case kScanAltC: return KeyAltC;
     default: return KeyNone;
   }
 }

@@ -10,6 +10,7 @@
 #include "picker/picker_test_support.h"
 #include "platform/args.h"
 #include "platform/drives.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/test_temp_tree.h"
@@ -21,10 +22,12 @@ namespace {
 // An extended key as the keyboard delivers it: 0, then the scan code.
 std::string Ext(uint8_t scanCode) { return std::string{'\0', char(scanCode)}; }
 
-const std::string kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75),
-                  kRight = Ext(77), kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81),
-                  kDel = Ext(83), kF1 = Ext(59), kBackTab = Ext(15), kAltF = Ext(33),
-                  kAltP = Ext(25), kAltD = Ext(32), kAltO = Ext(24), kAltC = Ext(46);
+const std::string kHome = Ext(kScanHome), kUp = Ext(kScanUp), kPgUp = Ext(kScanPgUp),
+                  kLeft = Ext(kScanLeft), kRight = Ext(kScanRight), kEnd = Ext(kScanEnd),
+                  kDown = Ext(kScanDown), kPgDn = Ext(kScanPgDn), kDel = Ext(kScanDelete),
+                  kF1 = Ext(kScanF1), kBackTab = Ext(kScanShiftTab), kAltF = Ext(kScanAltF),
+                  kAltP = Ext(kScanAltP), kAltD = Ext(kScanAltD), kAltO = Ext(kScanAltO),
+                  kAltC = Ext(kScanAltC);
 const std::string kTab = "\t", kEnter = "\r", kEsc = "\x1b", kSpace = " ";
 
 using ReadCommandKeyTest = PickerTest;
@@ -39,7 +42,7 @@ TEST_F(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
       {kPgDn, KeyPageDown}, {kF1, KeyHelp},       {kBackTab, KeyBackTab}, {kAltF, KeyAltF},
       {kAltP, KeyAltP},     {kAltD, KeyAltD},     {kAltO, KeyAltO},      {kAltC, KeyAltC},
       // Extended keys not in the table.
-      {Ext(60), KeyNone},   {Ext(99), KeyNone},   {Ext(0), KeyNone},
+      {Ext(kScanF1 + 1), KeyNone},   {Ext(99), KeyNone},   {Ext(0), KeyNone},
       // Characters are their own codes, control characters included.
       {"\x01", KeyHome},    {"\x0e", KeyDown},    {"<", KeyPageUp},      {">", KeyPageDown},
       {"?", KeyHelp},       {kTab, KeyTab},       {kEnter, KeyEnter},    {kEsc, KeyEscape},

@@ -161,7 +161,7 @@ TEST_F(ConsoleTest, KeysComeFromTheQueueAndAnEmptyQueueIsABreak) {
   QueueKeys(std::string("\0Ha", 3));
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 72);
+  EXPECT_EQ(ReadKey(), kScanUp);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(ExitCodeOf([] { ReadKey(); }), 255);

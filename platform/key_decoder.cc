@@ -3,27 +3,11 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 
 namespace {
 
 constexpr uint8_t kEsc = 27;
-
-// DOS scan codes.
-constexpr uint8_t kScanCtrlAt = 3;
-constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanF1 = 59;  // F2-F10 follow: 60-68
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanPgDn = 81;
-constexpr uint8_t kScanInsert = 82;
-constexpr uint8_t kScanDelete = 83;
-constexpr uint8_t kScanF11 = 133;
-constexpr uint8_t kScanF12 = 134;
 
 // A parameter list longer than this is no key's; the rest is not kept.
 constexpr size_t kMaxParams = 16;
@@ -32,15 +16,15 @@ constexpr size_t kMaxParams = 16;
 uint8_t AltScanCode(uint8_t byte) {
   // The letters in keyboard order, by row: Q-P from 16, A-L from 30, Z-M from 44.
   static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr uint8_t kRowStart[3] = {16, 30, 44};
+  static constexpr uint8_t kRowStart[3] = {kScanAltQ, kScanAltA, kScanAltZ};
   uint8_t lower = (byte >= 'A' && byte <= 'Z') ? byte + 32 : byte;
   for (int row = 0; row < 3; ++row) {
     for (int i = 0; kRows[row][i]; ++i) {
       if (kRows[row][i] == lower) return kRowStart[row] + i;
     }
   }
-  if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
-  if (byte == '0') return 129;
+  if (byte >= '1' && byte <= '9') return kScanAlt1 + (byte - '1');
+  if (byte == '0') return kScanAlt0;
   return 0;
 }
 
@@ -175,7 +159,7 @@ void KeyDecoder::Feed(uint8_t byte) {
         FinishSs3(byte);
         state_ = State::kIdle;
       } else {
-        if (params_.empty()) Extended(AltScanCode('O'));  // Esc O cut short
+        if (params_.empty()) Extended(kScanAltO);  // Esc O cut short
         Idle(byte);
       }
       return;
@@ -204,7 +188,7 @@ void KeyDecoder::Timeout() {
       keys_.push_back(kEsc);
       break;
     case State::kSs3:
-      if (params_.empty()) Extended(AltScanCode('O'));
+      if (params_.empty()) Extended(kScanAltO);
       break;
     case State::kCsi:
       if (params_.empty()) {  // Esc and [ typed quickly

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/keyboard.h"
+
 namespace {
 
 // Feeds the bytes, then a timeout when `pause` is set, and returns the keys.
@@ -18,23 +20,35 @@ std::string Decode(std::string_view bytes, bool pause = false) {
 
 std::string Ext(int scan_code) { return std::string(1, '\0') + char(scan_code); }
 
+// The scan codes as a program on DOS reads them.
+static_assert(kScanCtrlAt == 3 && kScanShiftTab == 15 && kScanAltQ == 16 && kScanAltO == 24 &&
+              kScanAltP == 25 && kScanAltA == 30 && kScanAltD == 32 && kScanAltF == 33 &&
+              kScanAltZ == 44 && kScanAltC == 46 && kScanF1 == 59 && kScanHome == 71 &&
+              kScanUp == 72 && kScanPgUp == 73 && kScanLeft == 75 && kScanRight == 77 &&
+              kScanEnd == 79 && kScanDown == 80 && kScanPgDn == 81 && kScanInsert == 82 &&
+              kScanDelete == 83 && kScanAlt1 == 120 && kScanAlt0 == 129 && kScanF11 == 133 &&
+              kScanF12 == 134);
+
 TEST(KeyDecoderTest, TerminalSequencesBecomeDosScanCodes) {
   struct Case {
     const char* bytes;
     int scan_code;
   };
   const Case cases[] = {
-      {"\x1b[A", 72},   {"\x1bOA", 72},   {"\x1b[B", 80},   {"\x1bOB", 80},
-      {"\x1b[C", 77},   {"\x1bOC", 77},   {"\x1b[D", 75},   {"\x1bOD", 75},
-      {"\x1b[H", 71},   {"\x1bOH", 71},   {"\x1b[1~", 71},  {"\x1b[7~", 71},
-      {"\x1b[F", 79},   {"\x1bOF", 79},   {"\x1b[4~", 79},  {"\x1b[8~", 79},
-      {"\x1b[5~", 73},  {"\x1b[6~", 81},  {"\x1b[3~", 83},  {"\x1b[2~", 82},
-      {"\x1bOP", 59},   {"\x1b[11~", 59}, {"\x1b[[A", 59},  {"\x1bOQ", 60},
-      {"\x1b[15~", 63}, {"\x1b[17~", 64}, {"\x1b[21~", 68}, {"\x1b[24~", 134},
-      {"\x1b[Z", 15},   {"\x1b[1;5A", 72}, {"\x1b[3;2~", 83}, {"\x1b[1;2P", 59},
-      {"\x1b" "f", 33}, {"\x1b" "F", 33}, {"\x1bp", 25},   {"\x1b" "d", 32},
-      {"\x1bo", 24},    {"\x1b" "c", 46}, {"\x1bq", 16},   {"\x1bm", 50},
-      {"\x1b" "1", 120}, {"\x1b" "0", 129},
+      {"\x1b[A", kScanUp},        {"\x1bOA", kScanUp},        {"\x1b[B", kScanDown},
+      {"\x1bOB", kScanDown},      {"\x1b[C", kScanRight},     {"\x1bOC", kScanRight},
+      {"\x1b[D", kScanLeft},      {"\x1bOD", kScanLeft},      {"\x1b[H", kScanHome},
+      {"\x1bOH", kScanHome},      {"\x1b[1~", kScanHome},     {"\x1b[7~", kScanHome},
+      {"\x1b[F", kScanEnd},       {"\x1bOF", kScanEnd},       {"\x1b[4~", kScanEnd},
+      {"\x1b[8~", kScanEnd},      {"\x1b[5~", kScanPgUp},     {"\x1b[6~", kScanPgDn},
+      {"\x1b[3~", kScanDelete},   {"\x1b[2~", kScanInsert},   {"\x1bOP", kScanF1},
+      {"\x1b[11~", kScanF1},      {"\x1b[[A", kScanF1},       {"\x1bOQ", kScanF1 + 1},
+      {"\x1b[15~", kScanF1 + 4},  {"\x1b[17~", kScanF1 + 5},  {"\x1b[21~", kScanF1 + 9},
+      {"\x1b[24~", kScanF12},     {"\x1b[Z", kScanShiftTab},  {"\x1b[1;5A", kScanUp},
+      {"\x1b[3;2~", kScanDelete}, {"\x1b[1;2P", kScanF1},     {"\x1b" "f", kScanAltF},
+      {"\x1b" "F", kScanAltF},    {"\x1bp", kScanAltP},       {"\x1b" "d", kScanAltD},
+      {"\x1bo", kScanAltO},       {"\x1b" "c", kScanAltC},    {"\x1bq", kScanAltQ},
+      {"\x1bm", kScanAltZ + 6},   {"\x1b" "1", kScanAlt1},    {"\x1b" "0", kScanAlt0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), Ext(c.scan_code)) << testing::PrintToString(c.bytes);
@@ -52,7 +66,8 @@ TEST(KeyDecoderTest, CharactersAndControlBytesAreThemselves) {
 
 TEST(KeyDecoderTest, NulIsCtrlAtNotTheStartOfAnExtendedKey) {
   // The byte after it stays a key of its own, whatever it is.
-  EXPECT_EQ(Decode(std::string("\0\x18\0.", 4)), Ext(3) + "\x18" + Ext(3) + ".");
+  EXPECT_EQ(Decode(std::string("\0\x18\0.", 4)),
+            Ext(kScanCtrlAt) + "\x18" + Ext(kScanCtrlAt) + ".");
 }
 
 TEST(KeyDecoderTest, EscapeAloneIsTheEscapeKeyOnlyAfterTheWait) {
@@ -68,10 +83,10 @@ TEST(KeyDecoderTest, EscapeAloneIsTheEscapeKeyOnlyAfterTheWait) {
   EXPECT_EQ(Decode("\x1b\x1b", true), "\x1b\x1b");
   EXPECT_EQ(Decode("\x1b\r"), "\x1b\r");
   EXPECT_EQ(Decode("\x1b<"), "\x1b<");
-  EXPECT_EQ(Decode("\x1b\x1b[A"), "\x1b" + Ext(72));
+  EXPECT_EQ(Decode("\x1b\x1b[A"), "\x1b" + Ext(kScanUp));
   // Esc O and Esc [ cut short by the wait: Alt-O, and Esc then [.
-  EXPECT_EQ(Decode("\x1bO", true), Ext(24));
-  EXPECT_EQ(Decode("\x1bO\r"), Ext(24) + "\r");
+  EXPECT_EQ(Decode("\x1bO", true), Ext(kScanAltO));
+  EXPECT_EQ(Decode("\x1bO\r"), Ext(kScanAltO) + "\r");
   EXPECT_EQ(Decode("\x1b[", true), "\x1b[");
 }
 
@@ -83,7 +98,7 @@ TEST(KeyDecoderTest, UnknownOrBrokenSequencesGiveNoKey) {
   // Unknown SS3 sequences go whole too, with or without parameters; those of
   // known keys are read with their parameters ignored (Shift-F1 as F1).
   EXPECT_EQ(Decode("\x1bOE" "\x1bOa" "\x1bO5Z" "\x1bO;2" "\x1bO" + std::string(40, '2') + "P" "z"), "z");
-  EXPECT_EQ(Decode("\x1bO2P" "\x1bO5A"), Ext(59) + Ext(72));
+  EXPECT_EQ(Decode("\x1bO2P" "\x1bO5A"), Ext(kScanF1) + Ext(kScanUp));
   EXPECT_EQ(Decode("\x1bO2", true), "");
   // A control byte inside a sequence ends it and counts as itself.
   EXPECT_EQ(Decode("\x1b[1\r"), "\r");
