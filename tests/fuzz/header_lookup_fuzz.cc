@@ -112,11 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !value.empty()) {
     PropertyFailed("a name starting with NUL finds nothing here", Shown(value));
   }
-  // A header on the first line: the rest of that line (to 255 characters),
-  // trimmed, begins the value; continuation lines may follow.
-  if (!lines.empty() && !header.empty() && header != "references:") {
+  // A header on the first line (its first byte is the name's, blanks
+  // before the name are let through): the rest of that line (to 255
+  // characters), trimmed, begins the value; continuation lines may follow.
+  const ShortStr<> wanted = UpperCase(header);
+  if (!lines.empty() && !lines[0].empty() && !header.empty() && header != "references:" &&
+      UpperChar(lines[0][0]) == wanted[0]) {
     const ShortStr<> first = lines[0];
-    if (UpperCase(TrimLeft(first)).view().substr(0, header.size()) == UpperCase(header).view()) {
+    if (UpperCase(TrimLeft(first)).view().substr(0, header.size()) == wanted.view()) {
       const ShortStr<> trimmed = TrimRight(first);
       const std::string start =
           TrimLeft(trimmed.view().substr(std::min<int>(header.size(), trimmed.size()))).str();
