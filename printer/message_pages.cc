@@ -22,23 +22,28 @@ bool IsHeaderKeyword(const ShortStr<>& word) {
   return word == "date:" || word == "from:" || word == "to:" || word == "subject:";
 }
 
-// The rightmost column from 20 to 90 of text (1-based) whose character
-// passes test, or 0.
-template <typename Test>
-int LastBreakColumn(std::string_view text, Test test) {
-  for (int column = kWrapWidth; column >= kFirstBreakColumn; --column) {
-    if (test(text[column - 1])) return column;
-  }
-  return 0;
+// How good a break after c is: a blank best, then '!', then ',', then any
+// other character that is no letter; 0 for a letter.
+int BreakRank(char c) {
+  if (c == ' ') return 4;
+  if (c == '!') return 3;
+  if (c == ',') return 2;
+  return IsLetter(c) ? 0 : 1;
 }
 
-// The column after which a piece of more than 90 characters is broken, and
-// whether the rest goes on behind the continuation prefix.
+// The column after which a piece of more than 90 characters is broken: the
+// rightmost of the best rank within columns 20 to 90 (1-based); and whether
+// the rest goes on behind the continuation prefix.
 int BreakColumn(std::string_view text, bool& prefixed) {
-  int column = LastBreakColumn(text, [](char c) { return c == ' '; });
-  if (column == 0) column = LastBreakColumn(text, [](char c) { return c == '!'; });
-  if (column == 0) column = LastBreakColumn(text, [](char c) { return c == ','; });
-  if (column == 0) column = LastBreakColumn(text, [](char c) { return !IsLetter(c); });
+  int column = 0;
+  int rank = 0;
+  for (int at = kWrapWidth; at >= kFirstBreakColumn; --at) {
+    const int atRank = BreakRank(text[at - 1]);
+    if (atRank > rank) {
+      rank = atRank;
+      column = at;
+    }
+  }
   prefixed = column != 0;
   return prefixed ? column : kWrapWidth;
 }
