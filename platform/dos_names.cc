@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/process.h"
 #include "strutil/string_routines.h"
 
 namespace {
@@ -170,7 +172,10 @@ std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
 
 bool ReadDosNames(const std::string& hostDir, std::vector<DosName>& names) {
   DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return false;
+  if (!dir) {
+    EndIfOutOfMemory(errno);
+    return false;
+  }
   names.clear();
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;

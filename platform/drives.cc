@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "strutil/string_routines.h"
 
 namespace {
@@ -37,6 +39,7 @@ std::string CanonicalDir(const std::string& dir) {
     std::free(resolved);
     return canonical;
   }
+  EndIfOutOfMemory(errno);
   std::string trimmed = dir;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   return trimmed;
@@ -88,7 +91,10 @@ void MapFromEnvironment(DriveMap& map) {
   if (!any) AddDrive(map, 'C', "/", "");
 
   char* cwd = getcwd(nullptr, 0);
-  if (!cwd) return;
+  if (!cwd) {
+    EndIfOutOfMemory(errno);
+    return;
+  }
   std::string workDir = cwd;
   std::free(cwd);
   size_t longest = 0;

@@ -74,6 +74,10 @@ void StartProcess() {
   std::set_new_handler(OnHostMemoryExhausted);
 }
 
+void EndIfOutOfMemory(int hostErrno) {
+  if (hostErrno == ENOMEM) OnHostMemoryExhausted();
+}
+
 void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
 
 int EndingCode() { return endingCode; }

@@ -13,6 +13,11 @@
 // (operator new) ends the process with runtime error 203.
 void StartProcess();
 
+// After a host call that failed: when it failed for want of memory (errno
+// ENOMEM), ends the process with runtime error 203 as operator new does,
+// rather than letting the failure pass for a missing or unreadable file.
+void EndIfOutOfMemory(int hostErrno);
+
 // Flushes standard output, runs the end-of-process routines and exits.
 [[noreturn]] void EndProcess(int code);
 

@@ -370,9 +370,12 @@ mkdir "$work/c/many"
 if uses_sanitizer "$DIRPICK"; then
   echo "memory limits: skipped, dirpick is built with AddressSanitizer"
 else
-  printf '\033' >"$work/state/esc.key"
-  limits=$(cd "$work/c/many" && limits_ending_in_203 "$work/state/esc.key" setsid -w "$DIRPICK" -o 'c:\mem.txt') ||
+  printf '\r' >"$work/state/enter.key"
+  limits=$(cd "$work/c/many" && limits_ending_in_203 "$work/state/enter.key" setsid -w "$DIRPICK" -o 'c:\mem.txt') ||
     fail "dirpick without a terminal under memory limits"
+  # The first run that succeeded listed the directory and chose its first file.
+  [ "$(cat "$work/c/mem.txt")" = $'c:\\many\\alongf~1.txt\r' ] ||
+    fail "dirpick under the lowest memory limit chose [$(cat "$work/c/mem.txt")]"
   MEMLIMIT=$(printf '%s\n' "$limits" | tail -n 1)
   if [ -z "$MEMLIMIT" ]; then
     fail "no memory limit made dirpick fail an allocation"

@@ -52,6 +52,9 @@ if uses_sanitizer "$pscribe"; then
 else
   limits=$(limits_ending_in_203 /dev/null "$pscribe" -o u.ps article.txt) || fail "pscribe under memory limits"
   [[ -n $limits ]] || fail "pscribe: no memory limit reached a failed allocation"
+  # The first run that succeeded wrote the whole document.
+  "$pscribe" -o whole.ps article.txt
+  cmp -s u.ps whole.ps || fail "pscribe under the lowest memory limit wrote another document"
 fi
 
 # --- Files and pipes get the bytes as they are.
