@@ -23,7 +23,8 @@
 
 namespace {
 
-// Messages stay well inside the 6144 bytes the lookup reads, in every form.
+// Messages stay well inside the 6144 bytes the lookup reads, in every form
+// (but where they are put near its edge).
 constexpr size_t kMaxMessage = 2900;
 
 const TempTree& Tree() {
@@ -78,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const char* const kNames[] = {"from:", "date:", "subject:", "references:", "To:", "X:"};
   // First byte: one of the names above, or (6, 7) a name of 1-8 bytes from
-  // the input; the rest is the message.
+  // the input; the rest is the message. With the top bit, a long first
+  // header line puts the message 64 bytes before the end of the 6144 bytes
+  // the lookup reads, so that it runs over that edge.
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   ShortStr<> header;
   if (data[0] % 8 < 6) {
@@ -87,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     header = rest.substr(0, data[0] / 8 % 8 + 1);
     rest.remove_prefix(header.size());
   }
-  const std::string message(rest.substr(0, kMaxMessage));
+  const bool nearEdge = data[0] & 0x80;
+  const std::string message =
+      (nearEdge ? "X-Pad: " + std::string(kHeadBufferSize - 64 - 8, 'p') + "\n" : "") +
+      std::string(rest.substr(0, kMaxMessage));
   WriteFile("raw.txt", message);
 
   ResetHeaderCache();
@@ -106,12 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextClose(file);
   }
 
-  bool ended;
-  const std::vector<std::string> lines = HeaderLines(message, ended);
   if (!header.empty() && header[0] == '\0' && message.find('\0') == std::string::npos &&
       !value.empty()) {
     PropertyFailed("a name starting with NUL finds nothing here", Shown(value));
   }
+  if (nearEdge) return 0;  // the forms below would move the edge
+
+  bool ended;
+  const std::vector<std::string> lines = HeaderLines(message, ended);
   // A header on the first line (its first byte is the name's, blanks
   // before the name are let through): the rest of that line (to 255
   // characters), trimmed, begins the value; continuation lines may follow.
