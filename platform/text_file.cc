@@ -158,6 +158,53 @@ bool FlushBuffer(TextFile::State& state) {
   return ok;
 }
 
+// Spoolers running. A signal that ends the process cancels their jobs
+// first: the pipes closing with the process would read to them as the end
+// of a document. Written before the handlers can need them.
+constexpr int kWatchedSpoolers = 8;
+volatile sig_atomic_t watchedSpoolers[kWatchedSpoolers];
+
+void CancelSpoolersOnSignal(int signal_number) {
+  for (volatile sig_atomic_t& pid : watchedSpoolers) {
+    if (pid > 0) kill(pid, SIGKILL);
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // blocked while this handler runs; ends the process after it
+}
+
+// Handlers for the signals someone may send to end a run, where their
+// default is in force (a signal the caller ignores stays ignored).
+void WatchSpooler(pid_t spooler) {
+  static bool handlersInstalled = false;
+  if (!handlersInstalled) {
+    handlersInstalled = true;
+    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
+      struct sigaction action;
+      if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
+        continue;
+      }
+      std::memset(&action, 0, sizeof action);
+      action.sa_handler = CancelSpoolersOnSignal;
+      sigfillset(&action.sa_mask);
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
+  for (volatile sig_atomic_t& pid : watchedSpoolers) {
+    if (pid == 0) {
+      pid = spooler;
+      return;
+    }
+  }
+}
+
+// Before the spooler is waited for, after which its number may be reused.
+void UnwatchSpooler(pid_t spooler) {
+  for (volatile sig_atomic_t& pid : watchedSpoolers) {
+    if (pid == spooler) pid = 0;
+  }
+}
+
 // Closes the descriptor and waits for the spooler; false when either fails.
 bool Release(TextFile::State& state) {
   bool ok = true;
@@ -165,6 +212,7 @@ bool Release(TextFile::State& state) {
   if (state.fd >= 0 && state.ownsFd && close(state.fd) != 0) ok = false;
   state.fd = -1;
   if (state.spooler > 0) {
+    UnwatchSpooler(state.spooler);
     int status = 0;
     pid_t waited;
     do {
@@ -186,6 +234,7 @@ void CloseQuietly(TextFile::State& state) {
 // second. What it was not given yet is dropped.
 void CancelSpooler(TextFile::State& state) {
   state.used = 0;
+  UnwatchSpooler(state.spooler);
   kill(state.spooler, SIGTERM);
   for (int tries = 0; tries < 100; ++tries) {
     if (waitpid(state.spooler, nullptr, WNOHANG) != 0) {
@@ -249,6 +298,7 @@ DosError StartSpooler(TextFile::State& state) {
   }
   state.fd = ends[1];
   state.spooler = child;
+  WatchSpooler(child);
   return kNoError;
 }
 

@@ -24,6 +24,7 @@ crlf() { sed 's/$/\r/'; }
 mkdir bin
 cat >bin/lp <<'LP'
 #!/usr/bin/env bash
+echo $$ >"$LP_RECORD.pid"
 printf '%s\n' "$@" >"$LP_RECORD.args"
 cat >"$LP_RECORD.stdin"
 : >"$LP_RECORD.end"
@@ -397,6 +398,20 @@ rm -f lp.args
 LP_EXIT=1 run msgs/one.txt
 expect_status 101 "failing spooler"
 grep -q '^Runtime error 101 at ' out.stderr || fail "failing spooler: no runtime error line"
+
+# So does a signal that ends the run: here pscribe waits to open a FIFO no
+# one writes when it is told to end, once the spooler is running.
+mkfifo never.fifo
+rm -f lp.args lp.end
+"$pscribe" msgs/one.txt never.fifo >out.stdout 2>out.stderr &
+pid=$!
+for _ in $(seq 200); do [[ -e lp.args ]] && break; sleep 0.05; done
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+expect_status 143 "run ended by SIGTERM"
+for _ in $(seq 200); do kill -0 "$(cat lp.pid)" 2>/dev/null || break; sleep 0.05; done
+[[ -e lp.args && ! -e lp.end ]] || fail "run ended by SIGTERM: the spooler saw the end of its input"
 
 # A spooler that cannot be started is an output that cannot be created,
 # and standard error tells why.
