@@ -114,12 +114,22 @@ void StepForward(EntryNode*& cursor, int16_t count) {
   }
 }
 
+// One walk from the front instead of one per step: a lead goes count rows
+// ahead of a trailing pointer, and when the lead meets the cursor the
+// trailing pointer stands count rows before it (or at the first row).
 void StepBack(EntryNode*& cursor, EntryList list, int16_t count) {
   // The predecessor of no node would be the last one: an empty cursor stays.
-  if (cursor == nullptr) return;
-  for (int16_t step = 0; step < count; ++step) {
-    EntryNode* previous = FindPredecessor(cursor, list);
-    if (previous == nullptr) return;
-    cursor = previous;
+  if (cursor == nullptr || count <= 0) return;
+  EntryNode* lead = list;
+  for (int16_t ahead = 0; ahead < count && lead != cursor; ++ahead) {
+    if (lead == nullptr) return;  // a cursor not on the list has no predecessor
+    lead = lead->Next;
   }
+  EntryNode* trail = list;
+  while (lead != cursor) {
+    if (lead == nullptr) return;
+    lead = lead->Next;
+    trail = trail->Next;
+  }
+  cursor = trail;
 }

@@ -194,7 +194,8 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
       {10, true, 15, 12}, {3, false, 7, 1},  {1, true, 1, 2},   {5, false, 2, 3},
       {12, true, 1, 12},  {1, false, 1, 1},  {6, true, 0, 6},   {6, false, 0, 6},
       {6, true, -3, 6},   {6, false, -3, 6}, {1, true, 11, 12}, {12, false, 11, 1},
-      {4, true, 32767, 12},
+      {4, true, 32767, 12}, {12, false, 32767, 1}, {12, false, 1, 11}, {7, false, 6, 1},
+      {7, false, 5, 2},
   };
   for (const Case& c : cases) {
     EntryNode* cursor = rows[c.from - 1];
@@ -206,6 +207,11 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
     EXPECT_EQ(cursor, rows[c.to - 1])
         << "from " << c.from << (c.forward ? " forward " : " back ") << c.count;
   }
+
+  // A cursor that is not on the list has no predecessor there.
+  EntryNode* elsewhere = rows[5];
+  StepBack(elsewhere, rows[7], 2);
+  EXPECT_EQ(elsewhere, rows[5]);
 
   EntryNode* empty_cursor = nullptr;
   StepForward(empty_cursor, 3);
