@@ -1,12 +1,18 @@
 #include "platform/dir_search.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -14,6 +20,7 @@
 #include "platform/dos_time.h"
 #include "platform/drives.h"
 #include "platform/machine.h"
+#include "platform/page_array.h"
 #include "platform/process.h"
 
 namespace {
@@ -57,11 +64,75 @@ ShortStr<12> LabelName(const std::string& label) {
   return ShortStr<12>(label.substr(0, 8) + "." + label.substr(8));
 }
 
+// Entries read between two givings back of memory.
+constexpr size_t kReleaseStep = 4096;
+
 void Report(SearchRec& rec, const Found& found) {
   rec.Attr = found.attr;
   rec.Time = found.time;
   rec.Size = found.size;
   rec.Name = found.name;
+}
+
+// What a search reports of one entry besides its name.
+struct Facts {
+  int32_t time;
+  int32_t size;
+  uint8_t attr;
+  bool found;  // false: the search passes over the entry
+};
+
+// Entries are given to the helper threads in batches of this many.
+constexpr size_t kStatBatch = 1024;
+// The threads that stat a directory's entries, the caller included; stat
+// calls on different entries run side by side in the host.
+constexpr unsigned kMaxStatThreads = 8;
+
+// The facts of the entries, in parallel on a machine with several cores:
+// the stat calls are most of the cost of listing a large directory.
+void StatEntries(int dirFd, uint8_t attr, const DirectoryNames& names,
+                 const PageArray<DosForm>& dosNames, const DosForm& pattern,
+                 PageArray<Facts>& facts) {
+  std::atomic<size_t> nextBatch{0};
+  auto work = [&] {
+    for (;;) {
+      size_t begin = nextBatch.fetch_add(kStatBatch);
+      if (begin >= names.size()) return;
+      for (size_t i = begin; i < std::min(begin + kStatBatch, names.size()); ++i) {
+        const char* name = names.HostName(i);
+        Facts& f = facts[i];
+        // The pattern first: it is cheap, and most entries of a large
+        // directory fail it in a narrow search.
+        struct stat st;
+        if (name[0] == '.' || dosNames[i].empty() || !FormMatches(dosNames[i], pattern) ||
+            fstatat(dirFd, name, &st, 0) != 0) {
+          continue;
+        }
+        bool wanted = S_ISDIR(st.st_mode) ? (attr & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
+        if (!wanted) continue;
+        Found found = FoundOf(st, {});
+        f = {found.time, found.size, found.attr, true};
+      }
+    }
+  };
+  unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMaxStatThreads);
+  threads = std::min<size_t>(threads, (names.size() + kStatBatch - 1) / kStatBatch);
+  // The helpers start with every signal blocked, so that signals still
+  // reach the caller's thread alone.
+  sigset_t all, callers;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &callers);
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers; the work gets done all the same
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -72,12 +143,13 @@ struct SearchRec::Progress {
   }
 
   int dirFd = -1;
-  uint8_t attr = 0;
-  ShortStr<> pattern;
   std::vector<Found> first;  // ".", ".." or the label, before the entries
   size_t nextFirst = 0;
-  std::vector<DosName> entries;
+  // The entries in the host names' byte order, given back as they are read.
+  std::unique_ptr<PageArray<DosForm>> dosNames;
+  std::unique_ptr<PageArray<Facts>> facts;
   size_t nextEntry = 0;
+  size_t releasedBefore = 0;
 };
 
 DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
@@ -96,9 +168,10 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   if (HostPathOf(dirPath, PathUse::kExisting, hostDir) != 0) return kPathNotFound;
   auto progress = std::make_shared<SearchRec::Progress>();
   progress->dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (progress->dirFd < 0) return kPathNotFound;
-  progress->attr = attr;
-  progress->pattern = pattern;
+  if (progress->dirFd < 0) {
+    EndIfOutOfMemory(errno);
+    return kPathNotFound;
+  }
   uint8_t drive = DriveOfPath(dirPath);
   struct stat st;
 
@@ -109,7 +182,13 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
       progress->first.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
     }
   } else {
-    if (!ReadDosNames(hostDir, progress->entries)) return kPathNotFound;
+    DirectoryNames names;
+    if (!names.Read(progress->dirFd)) return kPathNotFound;
+    progress->dosNames = std::make_unique<PageArray<DosForm>>(names.size());
+    names.Name(progress->dosNames->data());
+    progress->facts = std::make_unique<PageArray<Facts>>(names.size());
+    StatEntries(progress->dirFd, attr, names, *progress->dosNames, PatternForm(pattern),
+                *progress->facts);
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
         if (MatchesPattern(dots, pattern) && fstatat(progress->dirFd, dots, &st, 0) == 0) {
@@ -129,20 +208,20 @@ DosError FindNext(SearchRec& rec) {
     Report(rec, progress->first[progress->nextFirst++]);
     return kNoError;
   }
-  while (progress->nextEntry < progress->entries.size()) {
-    const DosName& entry = progress->entries[progress->nextEntry++];
-    // The pattern first: it is cheap, and most entries of a large
-    // directory fail it in a narrow search.
-    if (entry.hostName[0] == '.' || entry.dosName.empty() ||
-        !MatchesPattern(entry.dosName, progress->pattern)) {
-      continue;
+  // Without entries (a label search) the arrays are missing.
+  size_t count = progress->facts ? progress->facts->size() : 0;
+  while (progress->nextEntry < count) {
+    size_t i = progress->nextEntry++;
+    const Facts& facts = (*progress->facts)[i];
+    if (!facts.found) continue;
+    Report(rec, {facts.attr, facts.time, facts.size, (*progress->dosNames)[i].Text()});
+    // What was read is given back in steps, so that a long listing read
+    // into a list costs no more than the list.
+    if (i >= progress->releasedBefore + kReleaseStep) {
+      progress->dosNames->ReleaseBefore(i);
+      progress->facts->ReleaseBefore(i);
+      progress->releasedBefore = i;
     }
-    struct stat st;
-    if (fstatat(progress->dirFd, entry.hostName.c_str(), &st, 0) != 0) continue;
-    bool wanted = S_ISDIR(st.st_mode) ? (progress->attr & kAttrDirectory) != 0
-                                      : S_ISREG(st.st_mode);
-    if (!wanted) continue;
-    Report(rec, FoundOf(st, entry.dosName));
     return kNoError;
   }
   rec.progress.reset();

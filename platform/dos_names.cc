@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 
 #include "platform/process.h"
 #include "strutil/string_routines.h"
@@ -24,27 +23,66 @@ constexpr std::array<bool, 256> kDosChars = [] {
 
 bool IsDosChar(char c) { return kDosChars[static_cast<unsigned char>(c)]; }
 
-std::string UpperOf(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
-  return upper;
-}
+// A key of up to 16 bytes for the tables below.
+struct Key {
+  uint64_t low = 0, high = 0;
 
-// Whether name has the 8.3 form, in any case. Stops at the first character
-// that rules it out, as most long names fail within nine characters.
-bool IsEightDotThree(std::string_view name) {
-  size_t baseLength = 0, extLength = 0;
-  bool dot = false;
-  for (char c : name) {
-    if (c == '.' && !dot) {
-      if (baseLength == 0) return false;
-      dot = true;
-    } else if (!IsDosChar(c) || (dot ? ++extLength > 3 : ++baseLength > 8)) {
-      return false;
+  Key() = default;
+  explicit Key(const DosForm& form) { std::memcpy(this, form.chars, sizeof form.chars); }
+  friend bool operator==(const Key&, const Key&) = default;
+};
+static_assert(sizeof(Key) == 16);
+
+// An open-addressing hash table from Key to a small value, for the tables
+// of one naming: no allocation per entry.
+template <typename Value>
+class KeyTable {
+ public:
+  // The value for key, inserted as initial when the key is new. The
+  // reference holds until the next insertion.
+  Value& Emplace(const Key& key, Value initial) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    Slot& slot = SlotFor(key);
+    if (!slot.used) {
+      slot = {key, initial, true};
+      ++used_;
+    }
+    return slot.value;
+  }
+
+  // The value for key, or nullptr.
+  const Value* Find(const Key& key) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = const_cast<KeyTable*>(this)->SlotFor(key);
+    return slot.used ? &slot.value : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Key key;
+    Value value;
+    bool used;
+  };
+
+  Slot& SlotFor(const Key& key) {
+    size_t mask = slots_.size() - 1;
+    uint64_t mixed = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xC2B2AE3D27D4EB4Full);
+    for (size_t i = (mixed ^ (mixed >> 29)) & mask;; i = (i + 1) & mask) {
+      if (!slots_[i].used || slots_[i].key == key) return slots_[i];
     }
   }
-  return baseLength > 0 && (!dot || extLength > 0);
-}
+
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.used) SlotFor(slot.key) = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
 
 // Makes the aliases of one directory. Each alias is PREFIX~N.EXT; the last
 // '~' and the digits after it tell which prefix, digit count and extension
@@ -55,60 +93,72 @@ bool IsEightDotThree(std::string_view name) {
 class AliasMaker {
  public:
   // taken: the upper-case forms of every 8.3-shaped host name of the
-  // directory (with how often each occurs), which no alias may equal.
-  explicit AliasMaker(const std::unordered_map<std::string, int>& taken)
-      : taken_(taken) {}
+  // directory, which no alias may equal.
+  explicit AliasMaker(const KeyTable<uint32_t>& taken) : taken_(taken) {}
 
   // The alias for hostName; empty only when every alias of its kind is used.
-  ShortStr<12> Make(std::string_view hostName) {
+  DosForm Make(std::string_view hostName) {
     while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
     size_t dot = hostName.rfind('.');
-    std::string base = Cleaned(hostName.substr(0, dot), 6);
-    std::string ext =
-        dot == std::string_view::npos ? "" : Cleaned(hostName.substr(dot + 1), 3);
+    // Base in bytes 0-5, extension in 8-10, as in a form; NUL-filled.
+    Key parts;
+    char* base = reinterpret_cast<char*>(&parts);
+    char* ext = base + 8;
+    size_t baseLength = Cleaned(hostName.substr(0, dot), base, 6);
+    size_t extLength =
+        dot == std::string_view::npos ? 0 : Cleaned(hostName.substr(dot + 1), ext, 3);
     // Levels (digit counts) found used up for this base and extension stay
     // used up, as the counters only grow; later names start past them.
-    int& digits = firstLevel_.try_emplace(base + '.' + ext, 1).first->second;
+    uint32_t& digits = firstLevel_.Emplace(parts, 1);
     for (; digits <= 7; ++digits) {
       uint32_t high = kPowersOfTen[digits] - 1;
-      std::string prefix = base.substr(0, 7 - digits);
-      std::string key = prefix + '~' + char('0' + digits) + '.' + ext;
-      uint32_t& next = next_.try_emplace(key, kPowersOfTen[digits - 1]).first->second;
+      size_t prefixLength = std::min<size_t>(baseLength, 7 - digits);
+      Key counterKey = parts;
+      char* counter = reinterpret_cast<char*>(&counterKey);
+      std::fill(counter + prefixLength, counter + 7, '\0');
+      counter[7] = char('0' + digits);
+      uint32_t& next = next_.Emplace(counterKey, kPowersOfTen[digits - 1]);
       while (next <= high) {
-        std::string alias = prefix + '~' + std::to_string(next++);
-        if (!ext.empty()) alias += '.' + ext;
-        if (!taken_.count(alias)) return ShortStr<12>(alias);
+        DosForm alias;
+        std::memset(alias.chars, ' ', sizeof alias.chars);
+        std::memcpy(alias.chars, base, prefixLength);
+        alias.chars[prefixLength] = '~';
+        for (uint32_t n = next++, i = digits; i > 0; --i, n /= 10) {
+          alias.chars[prefixLength + i] = char('0' + n % 10);
+        }
+        std::memcpy(alias.chars + 8, ext, extLength);
+        if (!taken_.Find(Key(alias))) return alias;
       }
     }
     return {};
   }
 
  private:
-  // part without blanks and dots, characters outside the DOS set as '_',
-  // upper case, at most max characters.
-  static std::string Cleaned(std::string_view part, size_t max) {
-    std::string out;
+  // Writes part without blanks and dots, characters outside the DOS set as
+  // '_', upper case, at most max characters; returns how many.
+  static size_t Cleaned(std::string_view part, char* out, size_t max) {
+    size_t length = 0;
     for (char c : part) {
-      if (out.size() == max) break;
+      if (length == max) break;
       if (c == ' ' || c == '.') continue;
-      out += IsDosChar(c) ? UpperChar(c) : '_';
+      out[length++] = IsDosChar(c) ? UpperChar(c) : '_';
     }
-    return out;
+    return length;
   }
 
   static constexpr uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-  const std::unordered_map<std::string, int>& taken_;
-  std::unordered_map<std::string, uint32_t> next_;     // by prefix, digits, extension
-  std::unordered_map<std::string, int> firstLevel_;  // by base and extension
+  const KeyTable<uint32_t>& taken_;
+  KeyTable<uint32_t> next_;        // by prefix, digits, extension
+  KeyTable<uint32_t> firstLevel_;  // by base and extension
 };
 
 // A name or pattern in the fixed form of a directory entry: 8 characters of
 // name and 3 of extension, blanks filling each, upper case; a '*' in a
 // pattern becomes '?' to the end of its part.
-std::array<char, 11> FixedForm(std::string_view text, bool isName) {
-  std::array<char, 11> form;
-  form.fill(' ');
+DosForm FixedForm(std::string_view text, bool isName) {
+  DosForm form;
+  std::memset(form.chars, ' ', sizeof form.chars);
   std::string_view base = text, ext;
   size_t dot = text.find('.');
   bool dotEntry = isName && (text == "." || text == "..");
@@ -119,10 +169,10 @@ std::array<char, 11> FixedForm(std::string_view text, bool isName) {
   auto fill = [&form](std::string_view part, size_t start, size_t width) {
     for (size_t i = 0; i < width && i < part.size(); ++i) {
       if (part[i] == '*') {
-        std::fill(form.begin() + start + i, form.begin() + start + width, '?');
+        std::fill(form.chars + start + i, form.chars + start + width, '?');
         return;
       }
-      form[start + i] = UpperChar(part[i]);
+      form.chars[start + i] = UpperChar(part[i]);
     }
   };
   fill(base, 0, 8);
@@ -130,69 +180,194 @@ std::array<char, 11> FixedForm(std::string_view text, bool isName) {
   return form;
 }
 
+// Names in the arena never straddle two chunks; a reference is the chunk's
+// number and the offset in it.
+constexpr int kChunkBits = 20;
+constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
+constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
+
 }  // namespace
 
-namespace {
-
-// Puts names in the host names' byte order and gives each its DOS name.
-void NameAll(std::vector<DosName>& names) {
-  std::sort(names.begin(), names.end(), [](const DosName& a, const DosName& b) {
-    return a.hostName < b.hostName;
-  });
-  std::unordered_map<std::string, int> shaped;  // upper-case 8.3 form -> count
-  shaped.reserve(names.size());
-  std::vector<bool> isShaped(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    isShaped[i] = IsEightDotThree(names[i].hostName);
-    if (isShaped[i]) ++shaped[UpperOf(names[i].hostName)];
+ShortStr<12> DosForm::Text() const {
+  ShortStr<12> text;
+  for (int i = 0; i < 8 && chars[i] != ' ' && chars[i] != '\0'; ++i) text.Append(chars[i]);
+  if (chars[8] != ' ' && chars[8] != '\0') {
+    text.Append('.');
+    for (int i = 8; i < 11 && chars[i] != ' '; ++i) text.Append(chars[i]);
   }
-  AliasMaker aliases(shaped);
-  for (size_t i = 0; i < names.size(); ++i) {
-    DosName& n = names[i];
-    if (isShaped[i]) {
-      std::string upper = UpperOf(n.hostName);
-      if (shaped.find(upper)->second == 1) {
-        n.dosName = ShortStr<12>(upper);
-        continue;
-      }
+  return text;
+}
+
+// Stops at the first character that rules the shape out, as most long names
+// fail within nine characters.
+bool FormOfName(std::string_view name, DosForm& form) {
+  std::memset(form.chars, ' ', sizeof form.chars);
+  size_t baseLength = 0, extLength = 0;
+  bool dot = false;
+  for (char c : name) {
+    if (c == '.' && !dot) {
+      if (baseLength == 0) return false;
+      dot = true;
+    } else if (!IsDosChar(c) || (dot ? extLength == 3 : baseLength == 8)) {
+      return false;
+    } else if (dot) {
+      form.chars[8 + extLength++] = UpperChar(c);
+    } else {
+      form.chars[baseLength++] = UpperChar(c);
     }
-    n.dosName = aliases.Make(n.hostName);
+  }
+  return baseLength > 0 && (!dot || extLength > 0);
+}
+
+struct DirectoryNames::Arena {
+  std::vector<std::unique_ptr<char[]>> chunks;
+  size_t used = kChunkBytes;  // in the last chunk
+
+  uint32_t Add(std::string_view name) {
+    size_t bytes = name.size() + 1;
+    if (used + bytes > kChunkBytes) {
+      if (chunks.size() == kMaxChunks) RuntimeError(kHeapFull, "directory names");
+      // new char[] leaves the memory untouched: only what is written is
+      // taken from the host. A name longer than a chunk gets one of its own.
+      chunks.emplace_back(new char[std::max(bytes, kChunkBytes)]);
+      used = 0;
+    }
+    char* at = chunks.back().get() + used;
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\0';
+    uint32_t ref = uint32_t((chunks.size() - 1) << kChunkBits | used);
+    used += bytes;
+    return ref;
+  }
+
+  const char* At(uint32_t ref) const {
+    return chunks[ref >> kChunkBits].get() + (ref & (kChunkBytes - 1));
+  }
+};
+
+DirectoryNames::DirectoryNames() : arena_(std::make_unique<Arena>()) {}
+DirectoryNames::~DirectoryNames() = default;
+
+bool DirectoryNames::Read(int dirFd) {
+  // Larger reads than readdir's take fewer calls into the host.
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    ssize_t bytes = getdents64(dirFd, buffer.data(), buffer.size());
+    if (bytes < 0) {
+      EndIfOutOfMemory(errno);
+      return false;
+    }
+    if (bytes == 0) return true;
+    for (ssize_t pos = 0; pos < bytes;) {
+      const dirent64* entry = reinterpret_cast<const dirent64*>(buffer.data() + pos);
+      pos += entry->d_reclen;
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") Add(name);
+    }
   }
 }
 
-}  // namespace
+void DirectoryNames::Add(std::string_view hostName) {
+  refs_.push_back(arena_->Add(hostName.substr(0, std::min(hostName.find('\0'), hostName.size()))));
+}
+
+size_t DirectoryNames::size() const { return refs_.size(); }
+
+const char* DirectoryNames::HostName(size_t i) const { return arena_->At(refs_[i]); }
+
+size_t DirectoryNames::Find(std::string_view hostName) const {
+  auto at = std::lower_bound(refs_.begin(), refs_.end(), hostName,
+                             [this](uint32_t ref, std::string_view name) {
+                               return std::string_view(arena_->At(ref)) < name;
+                             });
+  return at != refs_.end() && arena_->At(*at) == hostName ? at - refs_.begin() : size();
+}
+
+void DirectoryNames::Name(DosForm* dosNames) {
+  const Arena& arena = *arena_;
+  // Sorting by short fixed-size keys, the eight bytes after the prefix that
+  // all names share, keeps the sort off the names themselves: the names are
+  // compared only on equal keys.
+  size_t common = 0;
+  if (!refs_.empty()) {
+    std::string_view first = arena.At(refs_[0]);
+    common = first.size();
+    for (uint32_t ref : refs_) {
+      const char* name = arena.At(ref);
+      size_t same = 0;
+      while (same < common && name[same] == first[same]) ++same;
+      common = same;
+    }
+  }
+  struct Keyed {
+    uint64_t key;
+    uint32_t ref;
+  };
+  std::vector<Keyed> keyed(refs_.size());
+  // The upper-case forms of the 8.3-shaped names, with how often each
+  // occurs: a form that two names share (but for case) is no one's name.
+  // Found while the names are still in the arena's order, which reads it
+  // from front to back.
+  KeyTable<uint32_t> shaped;
+  DosForm form;
+  for (size_t i = 0; i < refs_.size(); ++i) {
+    const char* name = arena.At(refs_[i]);
+    if (FormOfName(name, form)) ++shaped.Emplace(Key(form), 0);
+    const char* rest = name + common;
+    uint64_t key = 0;
+    // Big-endian, so that keys compare as the bytes do; a name's end is a
+    // zero byte, which sorts a shorter name first.
+    for (int b = 0; b < 8 && rest[b] != '\0'; ++b) key |= uint64_t(uint8_t(rest[b])) << (56 - 8 * b);
+    keyed[i] = {key, refs_[i]};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&arena, common](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    // Equal keys whose last byte is a name's end are equal names.
+    if ((a.key & 0xFF) == 0) return false;
+    return std::strcmp(arena.At(a.ref) + common + 8, arena.At(b.ref) + common + 8) < 0;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) refs_[i] = keyed[i].ref;
+  std::vector<Keyed>().swap(keyed);
+
+  AliasMaker aliases(shaped);
+  // In byte order the names are spread over the arena: each is fetched
+  // this many places ahead of its use.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < refs_.size(); ++i) {
+    if (i + kAhead < refs_.size()) __builtin_prefetch(arena.At(refs_[i + kAhead]));
+    std::string_view name = arena.At(refs_[i]);
+    if (FormOfName(name, form) && *shaped.Find(Key(form)) == 1) {
+      dosNames[i] = form;
+    } else {
+      dosNames[i] = aliases.Make(name);
+    }
+  }
+}
 
 std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
+  DirectoryNames directory;
+  for (const std::string& host : hostNames) directory.Add(host);
+  std::vector<DosForm> forms(directory.size());
+  directory.Name(forms.data());
   std::vector<DosName> names;
-  names.reserve(hostNames.size());
-  for (const std::string& host : hostNames) names.push_back({host, {}});
-  NameAll(names);
+  names.reserve(forms.size());
+  for (size_t i = 0; i < forms.size(); ++i) {
+    names.push_back({directory.HostName(i), forms[i].Text()});
+  }
   return names;
 }
 
-bool ReadDosNames(const std::string& hostDir, std::vector<DosName>& names) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) {
-    EndIfOutOfMemory(errno);
-    return false;
+DosForm PatternForm(ShortStr<> pattern) { return FixedForm(pattern.view(), false); }
+
+bool FormMatches(const DosForm& name, const DosForm& pattern) {
+  for (size_t i = 0; i < sizeof name.chars; ++i) {
+    if (pattern.chars[i] != '?' && pattern.chars[i] != name.chars[i]) return false;
   }
-  names.clear();
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.push_back({std::string(name), {}});
-  }
-  closedir(dir);
-  NameAll(names);
   return true;
 }
 
 bool MatchesPattern(ShortStr<12> name, ShortStr<> pattern) {
-  std::array<char, 11> n = FixedForm(name.view(), true);
-  std::array<char, 11> p = FixedForm(pattern.view(), false);
-  for (size_t i = 0; i < n.size(); ++i) {
-    if (p[i] != '?' && p[i] != n[i]) return false;
-  }
-  return true;
+  return FormMatches(FixedForm(name.view(), true), PatternForm(pattern));
 }
 
 ShortStr<12> LoneDosName(const std::string& hostName) {

@@ -16,10 +16,64 @@
 #ifndef PLATFORM_DOS_NAMES_H_
 #define PLATFORM_DOS_NAMES_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "strutil/short_str.h"
+
+// An 8.3 name in the fixed form of a directory entry: the base in the first
+// 8 characters and the extension in the last 3, each filled with blanks.
+// All NUL for no name.
+struct DosForm {
+  char chars[11] = {};
+
+  bool empty() const { return chars[0] == '\0'; }
+  // The name as text: BASE.EXT, or BASE without an extension.
+  ShortStr<12> Text() const;
+  friend bool operator==(const DosForm&, const DosForm&) = default;
+};
+
+// The form of name, upper case, when it has the 8.3 shape in any case;
+// false for any other text.
+bool FormOfName(std::string_view name, DosForm& form);
+
+// The entries of one host directory, named. The host names are kept in one
+// arena, with nothing allocated per name.
+class DirectoryNames {
+ public:
+  DirectoryNames();
+  ~DirectoryNames();
+  DirectoryNames(const DirectoryNames&) = delete;
+  DirectoryNames& operator=(const DirectoryNames&) = delete;
+
+  // Adds the entries of the directory open as dirFd (read from its current
+  // position), without "." and ".."; false when it cannot be read.
+  bool Read(int dirFd);
+  // Adds one host name (up to a NUL byte, which no host name holds).
+  void Add(std::string_view hostName);
+
+  // Once, after the last Read or Add: puts the names in the host names'
+  // byte order and writes the DOS name of the i-th of them to dosNames[i],
+  // which holds size() forms. The form is empty only when every alias of
+  // the name's kind is taken.
+  void Name(DosForm* dosNames);
+
+  size_t size() const;
+  // The i-th host name in byte order, NUL-terminated (after Name).
+  const char* HostName(size_t i) const;
+  // The place of hostName in byte order; size() when there is none (after
+  // Name).
+  size_t Find(std::string_view hostName) const;
+
+ private:
+  struct Arena;
+  std::unique_ptr<Arena> arena_;
+  std::vector<uint32_t> refs_;  // where each name is in the arena
+};
 
 struct DosName {
   std::string hostName;  // as the host spells it
@@ -30,19 +84,24 @@ struct DosName {
 // host names' byte order, each with its DOS name.
 std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames);
 
-// Reads the host directory's entry names and names them as DosNamesOf does;
-// false when the directory cannot be read.
-bool ReadDosNames(const std::string& hostDir, std::vector<DosName>& names);
-
 // The DOS name of a host name alone in its directory: its 8.3 name, or its
 // alias with ~1. What an entry is called where its directory cannot be read.
 ShortStr<12> LoneDosName(const std::string& hostName);
 
+// A search pattern in the fixed form, upper case, with '*' turned into '?'
+// to the end of its part: 8 characters of name and 3 of extension. Each part
+// of the pattern counts up to its length; a pattern without a dot has an
+// empty extension part.
+DosForm PatternForm(ShortStr<> pattern);
+
+// DOS wildcard match of a name form against a pattern form: '?' matches any
+// character, a blank included (so one character or none at the end of a
+// part).
+bool FormMatches(const DosForm& name, const DosForm& pattern);
+
 // DOS wildcard match of an 8.3 name against a pattern: '*' fills the rest of
 // the name or extension part, '?' matches one character or none at the end
-// of a part. Case is ignored. Each part of the pattern counts up to its
-// length (8, 3); a pattern without a dot has an empty extension part, which
-// matches only names without an extension.
+// of a part. Case is ignored. "." and ".." are names of their own.
 bool MatchesPattern(ShortStr<12> name, ShortStr<> pattern);
 
 #endif  // PLATFORM_DOS_NAMES_H_

@@ -1,7 +1,12 @@
 #include "platform/dos_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,18 +107,138 @@ TEST(DosNamesTest, ResultIsInByteOrderAndTheSameWhateverTheInputOrder) {
                                              "\xe4x"}));
 }
 
-TEST(DosNamesTest, ReadDosNamesListsAHostDirectory) {
+TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
   TempTree tree;
   tree.File("Some Long Name.txt");
   tree.File("short.c");
   tree.Dir("sub");
-  std::vector<DosName> names;
-  ASSERT_TRUE(ReadDosNames(tree.root(), names));
+  int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  DirectoryNames names;
+  ASSERT_TRUE(names.Read(fd));
+  close(fd);
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(DosNameFor(names, "Some Long Name.txt"), "SOMELO~1.TXT");
-  EXPECT_EQ(DosNameFor(names, "short.c"), "SHORT.C");
-  EXPECT_EQ(DosNameFor(names, "sub"), "SUB");
-  EXPECT_FALSE(ReadDosNames(tree.At("missing"), names));
+  DosForm forms[3];
+  names.Name(forms);
+  EXPECT_EQ(names.HostName(0), std::string("Some Long Name.txt"));
+  EXPECT_EQ(forms[0].Text(), "SOMELO~1.TXT");
+  EXPECT_EQ(names.HostName(1), std::string("short.c"));
+  EXPECT_EQ(forms[1].Text(), "SHORT.C");
+  EXPECT_EQ(names.HostName(2), std::string("sub"));
+  EXPECT_EQ(forms[2].Text(), "SUB");
+  EXPECT_EQ(names.Find("short.c"), 1u);
+  EXPECT_EQ(names.Find("short"), 3u);
+  DirectoryNames unreadable;
+  EXPECT_FALSE(unreadable.Read(-1));
+}
+
+// The naming as the rules above state it, with plain strings and searches:
+// in byte order, a valid 8.3 name without a clash is its own upper case;
+// any other name takes the first alias, by digit count and then by number,
+// that neither a host name (but for case) nor an earlier alias holds.
+std::vector<DosName> ReferenceNaming(std::vector<std::string> hosts) {
+  std::sort(hosts.begin(), hosts.end());
+  auto inSet = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string("!#$%&'()-@^_`{}~").find(c) != std::string::npos;
+  };
+  auto upper = [](std::string text) {
+    for (char& c : text) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    return text;
+  };
+  auto shaped = [&](const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    return !base.empty() && base.size() <= 8 && ext.size() <= 3 &&
+           (dot == std::string::npos || !ext.empty()) &&
+           std::all_of(base.begin(), base.end(), inSet) && std::all_of(ext.begin(), ext.end(), inSet);
+  };
+  auto cleaned = [&](const std::string& part, size_t max) {
+    std::string out;
+    for (char c : part) {
+      if (c != ' ' && c != '.' && out.size() < max) out += inSet(c) ? upper(std::string(1, c))[0] : '_';
+    }
+    return out;
+  };
+  std::map<std::string, int> count;
+  for (const std::string& host : hosts) {
+    if (shaped(host)) ++count[upper(host)];
+  }
+  std::set<std::string> given;
+  std::vector<DosName> names;
+  for (const std::string& host : hosts) {
+    if (shaped(host) && count[upper(host)] == 1) {
+      names.push_back({host, upper(host)});
+      continue;
+    }
+    std::string stripped = host.substr(std::min(host.find_first_not_of('.'), host.size()));
+    size_t dot = stripped.rfind('.');
+    std::string base = cleaned(stripped.substr(0, dot), 6);
+    std::string ext = dot == std::string::npos ? "" : cleaned(stripped.substr(dot + 1), 3);
+    std::string alias;
+    for (int digits = 1, low = 1; digits <= 7 && alias.empty(); ++digits, low *= 10) {
+      for (int n = low; n < low * 10 && alias.empty(); ++n) {
+        std::string candidate = base.substr(0, 7 - digits) + "~" + std::to_string(n);
+        if (!ext.empty()) candidate += "." + ext;
+        if (!count.count(candidate) && given.insert(candidate).second) alias = candidate;
+      }
+    }
+    names.push_back({host, alias});
+  }
+  return names;
+}
+
+TEST(DosNamesTest, NamingAgreesWithTheRulesOnATrickyDirectory) {
+  std::set<std::string> hosts = {
+      "readme", "README", "ReadMe", "LONGFI~1.TXT", "longfi~1.txt", "longfi~5.txt",
+      ".profile", "...", " ", "a.b.", ".txt", "x~1", "X~2", "~", "~1", "caf\xc3\xa9.txt",
+      "two.dots.tar.gz", "with blank.doc", "OK.TXT", "ok.txt2", "abcdefgh.ijk", "ABCDEFGHI"};
+  // Enough names of one base to go through four digit counts, and two bases
+  // that share their first five characters, and so their counters from the
+  // second digit count on.
+  for (int i = 0; i < 1200; ++i) hosts.insert("photograph " + std::to_string(i) + ".jpeg");
+  for (int i = 0; i < 15; ++i) {
+    hosts.insert("abcdefXX" + std::to_string(i) + ".c");
+    hosts.insert("abcdegYY" + std::to_string(i) + ".c");
+  }
+  // Random names over an alphabet of clashes: case, dots, blanks, tildes,
+  // digits and bytes outside the DOS set.
+  std::mt19937 random(7);
+  const std::string alphabet = "aAbB~1. _z\xc3";
+  for (int i = 0; i < 600; ++i) {
+    std::string name;
+    for (int length = 1 + random() % 12; length > 0; --length) name += alphabet[random() % alphabet.size()];
+    if (name != "." && name != "..") hosts.insert(name);
+  }
+  std::vector<std::string> list(hosts.rbegin(), hosts.rend());
+  std::vector<DosName> expected = ReferenceNaming(list);
+  std::vector<DosName> names = DosNamesOf(list);
+  ASSERT_EQ(names.size(), expected.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i].hostName, expected[i].hostName) << i;
+    EXPECT_EQ(names[i].dosName, expected[i].dosName) << names[i].hostName;
+  }
+}
+
+TEST(DosNamesTest, ByteOrderHoldsBeyondALongSharedPrefix) {
+  // Names that differ only after a shared stretch longer than the sort
+  // keys, some of them beginnings of others.
+  const std::string stem = "a shared beginning of many names ";
+  std::vector<std::string> hosts;
+  for (const char* tail : {"b", "", "ab", "a", "abcdefghij", "abcdefghi", "abcdefghik", "abcdefgh2a",
+                           "abcdefgh1b", "\xff", "B"}) {
+    hosts.push_back(stem + tail);
+  }
+  std::vector<std::string> sorted = hosts;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<DosName> names = DosNamesOf(hosts);
+  std::vector<DosName> expected = ReferenceNaming(hosts);
+  ASSERT_EQ(names.size(), sorted.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i].hostName, sorted[i]);
+    EXPECT_EQ(names[i].dosName, expected[i].dosName) << sorted[i];
+  }
 }
 
 TEST(DosNamesTest, MatchesPatternTheDosWay) {

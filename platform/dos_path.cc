@@ -7,6 +7,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/naming_cache.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
 
@@ -26,8 +27,6 @@ std::string Joined(const std::string& dir, std::string_view name) {
   return path;
 }
 
-enum class Lookup { kFound, kNoEntry, kNoDirectory };
-
 // In a directory that cannot be listed, the entry on the way down to the
 // drive's current directory is still known, by the name GetDir gives it
 // there (LoneDosName).
@@ -44,32 +43,25 @@ bool FindOnWayToCurrent(const std::string& dir, const ShortStr<12>& wanted, uint
 
 // Finds the entry of host directory dir on the drive that a DOS path
 // component names.
-Lookup FindEntry(const std::string& dir, std::string_view component, uint8_t drive,
-                 std::string& hostName) {
-  if (component.find('\0') != std::string_view::npos) return Lookup::kNoEntry;
+NamingLookup FindEntry(const std::string& dir, std::string_view component, uint8_t drive,
+                       std::string& hostName) {
+  if (component.find('\0') != std::string_view::npos) return NamingLookup::kNoEntry;
   // An exact host name cannot be any other entry's DOS name (no alias or
   // 8.3 name equals another entry's host name but for case), so it is
-  // taken without reading the directory.
+  // taken without naming the directory; and a DOS name found in a kept
+  // naming needs no look at the host name.
+  if (FindInKeptNaming(dir, component, hostName)) return NamingLookup::kFound;
   struct stat st;
   if (lstat(Joined(dir, component).c_str(), &st) == 0) {
     hostName = component;
-    return Lookup::kFound;
+    return NamingLookup::kFound;
   }
-  std::vector<DosName> names;
-  bool listed = ReadDosNames(dir, names);
-  if (component.size() > 12) return listed ? Lookup::kNoEntry : Lookup::kNoDirectory;
+  NamingLookup found = FindByDosName(dir, component, hostName);
+  if (found != NamingLookup::kNoDirectory || component.size() > 12) return found;
   ShortStr<12> wanted;
   for (char c : component) wanted.Append(UpperChar(c));
-  if (!listed) {
-    return FindOnWayToCurrent(dir, wanted, drive, hostName) ? Lookup::kFound : Lookup::kNoDirectory;
-  }
-  for (const DosName& n : names) {
-    if (n.dosName == wanted) {
-      hostName = n.hostName;
-      return Lookup::kFound;
-    }
-  }
-  return Lookup::kNoEntry;
+  return FindOnWayToCurrent(dir, wanted, drive, hostName) ? NamingLookup::kFound
+                                                          : NamingLookup::kNoDirectory;
 }
 
 }  // namespace
@@ -106,16 +98,16 @@ DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
     bool last = i + 1 == components.size();
     std::string hostName;
     switch (FindEntry(dir, component, drive, hostName)) {
-      case Lookup::kFound:
+      case NamingLookup::kFound:
         dir = Joined(dir, hostName);
         break;
-      case Lookup::kNoEntry:
+      case NamingLookup::kNoEntry:
         if (!last) return kPathNotFound;
         if (use == PathUse::kExisting) return kFileNotFound;
         if (component.find('\0') != std::string_view::npos) return kPathNotFound;
         dir = Joined(dir, component);
         break;
-      case Lookup::kNoDirectory:
+      case NamingLookup::kNoDirectory:
         return kPathNotFound;
     }
   }

@@ -12,6 +12,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "platform/naming_cache.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
 
@@ -128,12 +129,8 @@ const Drive* MappedDrive(uint8_t drive) {
 // directory cannot be read or no longer holds it, LoneDosName: still a DOS
 // name, never the host's raw bytes.
 std::string DosNameIn(const std::string& dir, const std::string& name) {
-  std::vector<DosName> names;
-  if (ReadDosNames(dir, names)) {
-    for (const DosName& n : names) {
-      if (n.hostName == name) return n.dosName.str();
-    }
-  }
+  ShortStr<12> dosName;
+  if (DosNameOfEntry(dir, name, dosName) == NamingLookup::kFound) return dosName.str();
   return LoneDosName(name).str();
 }
 

@@ -1,0 +1,36 @@
+// Lookups in the naming of host directories (their entries' DOS names).
+//
+// A directory is named once and its naming kept for later lookups while the
+// directory is unchanged: same device, inode, change and modification time.
+// A change time only tells changes apart that fall in different ticks of
+// the file system's clock, so a naming is kept only when the directory had
+// not changed for two seconds when it was read (more than the coarsest
+// tick, FAT's two seconds); any later change then carries a newer time. A
+// directory changed more recently is named again at every lookup. This
+// trusts the host's clock and the file system's to agree, as they do for
+// local file systems.
+#ifndef PLATFORM_NAMING_CACHE_H_
+#define PLATFORM_NAMING_CACHE_H_
+
+#include <string>
+#include <string_view>
+
+#include "strutil/short_str.h"
+
+enum class NamingLookup { kFound, kNoEntry, kNoDirectory };
+
+// The host name of the entry of hostDir whose DOS name is dosName (any
+// case); kNoDirectory when the directory cannot be read.
+NamingLookup FindByDosName(const std::string& hostDir, std::string_view dosName,
+                           std::string& hostName);
+
+// As FindByDosName, from a kept naming of hostDir only: false when none is
+// kept, or the kept one is out of date or holds no such entry. Costs no
+// naming.
+bool FindInKeptNaming(const std::string& hostDir, std::string_view dosName, std::string& hostName);
+
+// The DOS name of the entry hostName of hostDir.
+NamingLookup DosNameOfEntry(const std::string& hostDir, std::string_view hostName,
+                            ShortStr<12>& dosName);
+
+#endif  // PLATFORM_NAMING_CACHE_H_

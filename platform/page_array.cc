@@ -1,0 +1,21 @@
+#include "platform/page_array.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+
+void* MapPages(size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) RuntimeError(kHeapFull, "memory allocation");
+  return block;
+}
+
+void UnmapPages(void* begin, void* end) {
+  munmap(begin, static_cast<char*>(end) - static_cast<char*>(begin));
+}
+
+size_t PageBytes() {
+  static const size_t bytes = sysconf(_SC_PAGESIZE);
+  return bytes;
+}

@@ -1,0 +1,56 @@
+// PageArray: a fixed-length array of plain values in memory of its own from
+// the host, whose leading pages are given back while a reader walks it from
+// the front, so that a long result read once costs no memory once read.
+#ifndef PLATFORM_PAGE_ARRAY_H_
+#define PLATFORM_PAGE_ARRAY_H_
+
+#include <cstddef>
+#include <type_traits>
+
+// Bytes, zero-filled, from a page boundary on; ends the process with runtime
+// error 203 when the host cannot give them.
+void* MapPages(size_t bytes);
+// The host's page size.
+size_t PageBytes();
+// Gives back the pages in [begin, end), both page boundaries, of a block
+// from MapPages.
+void UnmapPages(void* begin, void* end);
+
+template <typename T>
+class PageArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  explicit PageArray(size_t count)
+      : values_(count ? static_cast<T*>(MapPages(count * sizeof(T))) : nullptr),
+        count_(count) {}
+  ~PageArray() { ReleaseBefore(count_); }
+  PageArray(const PageArray&) = delete;
+  PageArray& operator=(const PageArray&) = delete;
+
+  size_t size() const { return count_; }
+  T* data() { return values_; }
+  T& operator[](size_t i) { return values_[i]; }
+  const T& operator[](size_t i) const { return values_[i]; }
+
+  // Gives back the pages that hold only values before i (all of them for
+  // i = size()); those values must not be used again.
+  void ReleaseBefore(size_t i) {
+    if (values_ == nullptr) return;
+    size_t page = PageBytes();
+    char* end = i >= count_ ? reinterpret_cast<char*>(values_ + count_) + page - 1
+                            : reinterpret_cast<char*>(values_ + i);
+    end -= reinterpret_cast<size_t>(end) % page;
+    if (end > released_) {
+      UnmapPages(released_, end);
+      released_ = end;
+    }
+  }
+
+ private:
+  T* values_;
+  size_t count_;
+  char* released_ = reinterpret_cast<char*>(values_);  // pages before it are given back
+};
+
+#endif  // PLATFORM_PAGE_ARRAY_H_

@@ -1,0 +1,39 @@
+#include "platform/page_array.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// Of an odd size, so that values straddle page boundaries.
+struct Odd {
+  uint32_t number;
+  char bytes[7];
+};
+
+TEST(PageArrayTest, StartsZeroedAndKeepsEveryValueFromTheReleasePointOn) {
+  PageArray<Odd> values(100000);
+  ASSERT_EQ(values.size(), 100000u);
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(values[i].number, 0u);
+    values[i].number = uint32_t(i);
+    values[i].bytes[6] = char(i);
+  }
+  // Walking from the front, as a reader does; a release before an earlier
+  // point changes nothing.
+  for (size_t at = 0; at < values.size(); at += 997) {
+    values.ReleaseBefore(at);
+    values.ReleaseBefore(at / 2);
+    for (size_t i = at; i < std::min(at + 997, values.size()); ++i) {
+      ASSERT_EQ(values[i].number, i);
+      ASSERT_EQ(values[i].bytes[6], char(i));
+    }
+  }
+  values.ReleaseBefore(values.size());
+  PageArray<Odd> none(0);
+  none.ReleaseBefore(0);
+  EXPECT_EQ(none.size(), 0u);
+}
+
+}  // namespace
