@@ -1,6 +1,7 @@
 // Times the directory search over one very large directory: a full listing,
 // next to the host's own listing of the same directory (readdir and a stat of
-// each entry), a narrow pattern, and a path lookup by alias.
+// each entry), a narrow pattern, and path lookups by alias: the first, which
+// names the directory, and further ones, next to a host open of the file.
 //
 //   dir_search_bench [entries]   (default 500000; the files are created
 //                                 empty in a temporary directory)
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -82,10 +85,34 @@ int main(int argc, char** argv) {
   start = Clock::now();
   found = CountFound("D:\\BIG\\*.TXT");
   std::printf("narrow pattern: %d entries in %.2f s\n", found, SecondsSince(start));
+
+  // A directory's naming is kept only once the directory has not changed
+  // for two seconds.
+  struct stat dirInfo;
+  if (stat((root + "/big").c_str(), &dirInfo) != 0) return 1;
+  while (time(nullptr) <= dirInfo.st_ctime + 2) usleep(100 * 1000);
   start = Clock::now();
   std::string host;
   int error = HostPathOf("D:\\BIG\\PHO~1234.JPE", PathUse::kExisting, host);
-  std::printf("alias lookup: error %d, %s in %.2f s\n", error, host.c_str(), SecondsSince(start));
+  std::printf("first alias lookup: error %d, %s in %.3f s\n", error, host.c_str(),
+              SecondsSince(start));
+  constexpr int kLookups = 2000;
+  start = Clock::now();
+  for (int i = 0; i < kLookups; ++i) {
+    ShortStr<> alias = "D:\\BIG\\PHO~" + std::to_string(1000 + i * 7 % 9000) + ".JPE";
+    if (HostPathOf(alias, PathUse::kExisting, host) != 0) return 1;
+  }
+  double lookupSeconds = SecondsSince(start) / kLookups;
+  // The baseline: opening and closing the file by its host name.
+  start = Clock::now();
+  for (int i = 0; i < kLookups; ++i) {
+    int fd = open(host.c_str(), O_RDONLY);
+    if (fd < 0) return 1;
+    close(fd);
+  }
+  double openSeconds = SecondsSince(start) / kLookups;
+  std::printf("further alias lookups: %.1f us each, %.1f x a host open (%.1f us)\n",
+              lookupSeconds * 1e6, lookupSeconds / openSeconds, openSeconds * 1e6);
 
   std::filesystem::remove_all(root);
   return 0;
