@@ -12,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "platform/host_open.h"
+#include "platform/internal/drives.h"
 #include "platform/process.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

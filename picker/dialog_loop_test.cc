@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "platform/test_machine.h"

@@ -15,6 +15,7 @@
 #include "platform/drives.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
+#include "platform/test_hooks.h"
 #include "platform/test_machine.h"
 #include "platform/test_temp_tree.h"
 

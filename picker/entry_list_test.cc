@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

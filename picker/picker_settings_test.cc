@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 #include "platform/test_machine.h"
 

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "platform/host_write.h"
+#include "platform/internal/console.h"
+#include "platform/internal/screen.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 

@@ -29,12 +29,4 @@ void SetTextAttr(uint8_t attr);
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);
 
-// Platform side. Every screen operation begins with this: it fixes the
-// attribute at start (if not yet read or set) and starts the screen.
-void BeginScreenOperation();
-
-// Cursor at 1,1 and the attribute taken from the start screen again (test
-// machine).
-void ResetConsole();
-
 #endif  // PLATFORM_CONSOLE_H_

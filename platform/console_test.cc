@@ -10,6 +10,7 @@
 #include "platform/raw_file.h"
 #include "platform/screen.h"
 #include "platform/test_fixture.h"
+#include "platform/test_hooks.h"
 #include "platform/test_machine.h"
 #include "platform/video_bios.h"
 

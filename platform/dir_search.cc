@@ -19,6 +19,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
 #include "platform/drives.h"
+#include "platform/internal/drives.h"
 #include "platform/machine.h"
 #include "platform/page_array.h"
 #include "platform/process.h"

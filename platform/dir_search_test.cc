@@ -16,6 +16,7 @@
 #include "platform/dos_time.h"
 #include "platform/drives.h"
 #include "platform/test_fixture.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 
 namespace {

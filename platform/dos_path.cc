@@ -7,6 +7,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/internal/drives.h"
 #include "platform/naming_cache.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"

@@ -7,6 +7,7 @@
 
 #include "platform/drives.h"
 #include "platform/test_fixture.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 
 namespace {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/internal/drives.h"
 #include "platform/machine.h"
 #include "platform/naming_cache.h"
 #include "platform/process.h"
+#include "platform/test_hooks.h"
 #include "strutil/string_routines.h"
 
 namespace {
@@ -73,18 +75,8 @@ void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
 
 void MapFromEnvironment(DriveMap& map) {
   if (const char* mapText = std::getenv("DOSDRIVES")) {
-    std::string_view rest = mapText;
-    while (!rest.empty()) {
-      size_t comma = rest.find(',');
-      std::string_view entry = rest.substr(0, comma);
-      rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
-      if (entry.size() < 3 || entry[1] != '=') continue;
-      std::string_view dir = entry.substr(2), label;
-      if (size_t colon = dir.rfind(':'); colon != std::string_view::npos) {
-        label = dir.substr(colon + 1);
-        dir = dir.substr(0, colon);
-      }
-      AddDrive(map, entry[0], std::string(dir), std::string(label));
+    for (const DriveMapEntry& entry : ParseDriveMapText(mapText)) {
+      AddDrive(map, entry.Letter, entry.HostDir, entry.Label);
     }
   }
   bool any = std::any_of(std::begin(map.drives), std::end(map.drives),
@@ -135,6 +127,23 @@ std::string DosNameIn(const std::string& dir, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<DriveMapEntry> ParseDriveMapText(std::string_view text) {
+  std::vector<DriveMapEntry> entries;
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    std::string_view entry = text.substr(0, comma);
+    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
+    if (entry.size() < 3 || entry[1] != '=') continue;
+    std::string_view dir = entry.substr(2), label;
+    if (size_t colon = dir.rfind(':'); colon != std::string_view::npos) {
+      label = dir.substr(colon + 1);
+      dir = dir.substr(0, colon);
+    }
+    entries.push_back({entry[0], std::string(dir), std::string(label)});
+  }
+  return entries;
+}
 
 uint8_t DriveNumber(char letter) { return uint8_t(UpperChar(letter) - 64); }
 

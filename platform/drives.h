@@ -15,7 +15,6 @@
 #define PLATFORM_DRIVES_H_
 
 #include <cstdint>
-#include <string>
 
 #include "strutil/short_str.h"
 
@@ -37,28 +36,5 @@ uint8_t DriveNumber(char letter);
 
 // The current drive's number (1 = A).
 uint8_t CurrentDrive();
-
-// The host directory a drive maps to; empty when it is not mapped.
-std::string DriveRoot(uint8_t drive);
-
-// The drive's volume label (upper case, at most 11 characters); empty when
-// it has none.
-std::string DriveLabel(uint8_t drive);
-
-// The host directory of the drive's current directory; empty when the drive
-// is not mapped.
-std::string CurrentHostDir(uint8_t drive);
-
-// For tests: replace the map. ClearDriveMap leaves no drive mapped and the
-// current directory unknown (the current drive is then the lowest mapped
-// one, at its root, or C: while none is mapped); MapDrive adds one drive (a
-// directory only, as in the map);
-// SetCurrentDirectory makes the drive current with the given host directory
-// (absolute, or relative to the drive's root) as its current directory.
-// ResetDriveMap goes back to the environment's map.
-void ClearDriveMap();
-void MapDrive(char letter, const std::string& hostDir, const std::string& label = "");
-void SetCurrentDirectory(char letter, const std::string& hostDir);
-void ResetDriveMap();
 
 #endif  // PLATFORM_DRIVES_H_

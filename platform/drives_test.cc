@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/internal/drives.h"
 #include "platform/test_fixture.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 
 namespace {
@@ -34,6 +37,33 @@ class EnvironmentMap {
 };
 
 using DrivesTest = PlatformTest;
+
+TEST(ParseDriveMapTextTest, TakesEntriesThatReadAsLetterEqualsDirectory) {
+  using Entries = std::vector<DriveMapEntry>;
+  struct Case {
+    const char* text;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"C=/", {{'C', "/", ""}}},
+      {"C=/,D=/srv/data:ARCHIVE", {{'C', "/", ""}, {'D', "/srv/data", "ARCHIVE"}}},
+      // The label follows the last colon; what is before it is the directory.
+      {"d=/a:b:Label Two", {{'d', "/a:b", "Label Two"}}},
+      {"E=/x:", {{'E', "/x", ""}}},
+      {"F=:lab", {{'F', "", "lab"}}},
+      // Too short, or no "=" second: skipped; the rest is still read.
+      {"C=,X,=/a,CC=/b,,G=/g", {{'G', "/g", ""}}},
+      {"nonsense", {}},
+      {",", {}},
+      // The letter is not judged here.
+      {"1=/x,?=/y", {{'1', "/x", ""}, {'?', "/y", ""}}},
+      {"C=/a,C=/b", {{'C', "/a", ""}, {'C', "/b", ""}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDriveMapText(c.text), c.entries) << c.text;
+  }
+}
 
 TEST_F(DrivesTest, MapComesFromDosDrives) {
   TempTree tree;

@@ -21,9 +21,4 @@ void* HeapNew(size_t size);
 
 // Blocks are handed out in multiples of 16 bytes, the host's alignment.
 
-// For tests: a fresh, empty arena of `bytes` bytes, rounded down to a
-// multiple of 16; SetHeapSize(kDefaultHeapBytes) gives the arena of the
-// start back. (Earlier blocks stay valid but no longer count.)
-void SetHeapSize(size_t bytes);
-
 #endif  // PLATFORM_HEAP_H_

@@ -8,6 +8,7 @@
 
 #include "platform/process.h"
 #include "platform/test_fixture.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

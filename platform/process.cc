@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host_write.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

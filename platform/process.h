@@ -42,11 +42,4 @@ void AtProcessEnd(void (*routine)());
 // write failure, instead of killing the process without a word (SIGPIPE).
 void LetBrokenPipesFail();
 
-// For in-process tests: while on, EndProcess throws ProcessEnded (after the
-// end-of-process routines) instead of exiting.
-struct ProcessEnded {
-  int code;
-};
-void ThrowOnProcessEnd(bool on);
-
 #endif  // PLATFORM_PROCESS_H_

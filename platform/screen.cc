@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/internal/screen.h"
 #include "platform/machine.h"
 
 namespace {

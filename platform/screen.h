@@ -23,20 +23,4 @@ Cell ScreenCell(int column, int row);
 // The characters of a row, 80 bytes, for tests and diagnostics.
 std::string ScreenRowText(int row);
 
-// Platform side (console, video BIOS, test machine).
-
-// Marks the first screen operation (placing the cursor, reading or writing a
-// cell): from then on the screen is shown (see machine.h) and console text
-// goes onto it. Later calls do nothing.
-void UseScreen();
-bool ScreenInUse();
-
-void SetScreenCell(int column, int row, Cell cell);
-
-// Moves every row up by one; the new bottom row is blanks in `attr`.
-void ScrollScreenUp(uint8_t attr);
-
-// The start screen: blanks in attribute 7, not yet in use.
-void ResetScreen();
-
 #endif  // PLATFORM_SCREEN_H_

@@ -2,6 +2,7 @@
 
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "platform/test_hooks.h"
 #include "platform/test_machine.h"
 
 void PlatformTest::SetUp() {

@@ -4,10 +4,13 @@
 
 #include "platform/console.h"
 #include "platform/heap.h"
+#include "platform/internal/console.h"
+#include "platform/internal/screen.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/raw_file.h"
 #include "platform/screen.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

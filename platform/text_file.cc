@@ -17,6 +17,7 @@
 #include "platform/dos_path.h"
 #include "platform/host_open.h"
 #include "platform/host_write.h"
+#include "platform/internal/screen.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "strutil/byte_chunk.h"

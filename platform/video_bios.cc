@@ -1,6 +1,8 @@
 #include "platform/video_bios.h"
 
 #include "platform/console.h"
+#include "platform/internal/console.h"
+#include "platform/internal/screen.h"
 #include "platform/screen.h"
 
 void BiosReadCell(uint8_t& character, uint8_t& attr) {

@@ -1,3 +1,4 @@
+#include "platform/test_hooks.h"
 #include "printer/document.h"
 
 #include <gtest/gtest.h>

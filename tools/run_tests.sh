@@ -32,6 +32,8 @@ if ((${#needed[@]})); then
   fi
 fi
 
+tools/check_layers.sh
+
 for preset in default clang asan fuzz; do
   cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build --preset "$preset"

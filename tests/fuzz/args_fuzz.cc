@@ -9,6 +9,7 @@
 
 #include "platform/args.h"
 #include "platform/process.h"
+#include "platform/test_hooks.h"
 #include "platform/test_machine.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -19,6 +19,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 #include "tests/fuzz/fuzz_support.h"
 

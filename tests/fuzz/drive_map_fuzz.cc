@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include "platform/drives.h"
+#include "platform/internal/drives.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 #include "tests/fuzz/fuzz_support.h"
 

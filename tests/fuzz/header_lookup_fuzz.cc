@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "printer/header_cache.h"

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/internal/screen.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
 #include "platform/test_machine.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "tests/fuzz/fuzz_support.h"
