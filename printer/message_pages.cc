@@ -22,10 +22,12 @@ bool IsHeaderKeyword(const ShortStr<>& word) {
   return word == "date:" || word == "from:" || word == "to:" || word == "subject:";
 }
 
+constexpr int kBestRank = 4;
+
 // How good a break after c is: a blank best, then '!', then ',', then any
 // other character that is no letter; 0 for a letter.
 int BreakRank(char c) {
-  if (c == ' ') return 4;
+  if (c == ' ') return kBestRank;
   if (c == '!') return 3;
   if (c == ',') return 2;
   return IsLetter(c) ? 0 : 1;
@@ -33,11 +35,12 @@ int BreakRank(char c) {
 
 // The column after which a piece of more than 90 characters is broken: the
 // rightmost of the best rank within columns 20 to 90 (1-based); and whether
-// the rest goes on behind the continuation prefix.
+// the rest goes on behind the continuation prefix. The first blank met from
+// the right ends the search: nothing can beat it.
 int BreakColumn(std::string_view text, bool& prefixed) {
   int column = 0;
   int rank = 0;
-  for (int at = kWrapWidth; at >= kFirstBreakColumn; --at) {
+  for (int at = kWrapWidth; at >= kFirstBreakColumn && rank < kBestRank; --at) {
     const int atRank = BreakRank(text[at - 1]);
     if (atRank > rank) {
       rank = atRank;
