@@ -20,7 +20,7 @@
 #include "platform/dos_time.h"
 #include "platform/drives.h"
 #include "platform/internal/drives.h"
-#include "platform/machine.h"
+#include "platform/internal/slow_work.h"
 #include "platform/page_array.h"
 #include "platform/process.h"
 
@@ -154,7 +154,7 @@ struct SearchRec::Progress {
 };
 
 DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
-  PresentScreen();
+  BeforeSlowWork();
   rec.progress.reset();
   std::string_view text = pathAndPattern.view();
   size_t cut = text.find_last_of("\\/");

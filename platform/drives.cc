@@ -12,7 +12,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/internal/drives.h"
-#include "platform/machine.h"
+#include "platform/internal/slow_work.h"
 #include "platform/naming_cache.h"
 #include "platform/process.h"
 #include "platform/test_hooks.h"
@@ -199,7 +199,7 @@ ShortStr<> GetDir(uint8_t drive) {
 }
 
 int32_t DiskFree(uint8_t drive) {
-  PresentScreen();
+  BeforeSlowWork();
   std::string root = DriveRoot(drive);
   struct statvfs fs;
   if (root.empty() || statvfs(root.c_str(), &fs) != 0) return -1;

@@ -24,8 +24,9 @@ class Machine {
 Machine& ActiveMachine();
 void SetActiveMachine(Machine& machine);
 
-// Called before disk work that may take long (a search of a huge directory,
-// a slow drive), so that a message box drawn for it is seen meanwhile.
+// Brings what the user sees up to date with the screen now; slow disk work
+// calls it once the screen is in use (internal/slow_work.h), so that a
+// message box drawn for the work is seen meanwhile.
 void PresentScreen();
 
 #endif  // PLATFORM_MACHINE_H_

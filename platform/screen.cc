@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/internal/screen.h"
+#include "platform/internal/slow_work.h"
 #include "platform/machine.h"
 
 namespace {
@@ -35,6 +36,8 @@ void UseScreen() {
   if (in_use) return;
   in_use = true;
   ActiveMachine().ShowScreen();
+  // From now on the user sees the screen: slow disk work shows it first.
+  OnSlowWork(PresentScreen);
 }
 
 bool ScreenInUse() { return in_use; }
