@@ -26,13 +26,14 @@
 namespace {
 
 const TempTree& Tree() {
-  static TempTree* tree = [] {
-    auto* t = new TempTree;
+  static TempTree tree;
+  static const bool ready = [] {
     ClearDriveMap();
-    MapDrive('D', t->root());
-    return t;
+    MapDrive('D', tree.root());
+    return true;
   }();
-  return *tree;
+  (void)ready;
+  return tree;
 }
 
 std::vector<std::string> Listing() {

@@ -24,29 +24,30 @@ namespace {
 // Drive C: with sub-directories, long and clashing names and links (one
 // out of the drive, one to its own directory), drive D: beside it.
 const TempTree& Tree() {
-  static TempTree* tree = [] {
-    auto* t = new TempTree;
-    t->File("c/file.txt");
-    t->File("c/Mixed.Case");
-    t->File("c/readme");
-    t->File("c/README");
-    t->File("c/long file name.text");
-    t->File("c/Long Directory Name/x.txt");
-    t->File("c/sub/inner.txt");
-    t->Dir("c/sub/deeper");
-    t->File("d/data.dat");
-    t->File("outside/secret.txt");
-    if (symlink("../outside", t->At("c/out").c_str()) != 0 ||
-        symlink(".", t->At("c/sub/self").c_str()) != 0) {
+  static TempTree tree;
+  static const bool ready = [] {
+    tree.File("c/file.txt");
+    tree.File("c/Mixed.Case");
+    tree.File("c/readme");
+    tree.File("c/README");
+    tree.File("c/long file name.text");
+    tree.File("c/Long Directory Name/x.txt");
+    tree.File("c/sub/inner.txt");
+    tree.Dir("c/sub/deeper");
+    tree.File("d/data.dat");
+    tree.File("outside/secret.txt");
+    if (symlink("../outside", tree.At("c/out").c_str()) != 0 ||
+        symlink(".", tree.At("c/sub/self").c_str()) != 0) {
       PropertyFailed("setting up the tree");
     }
     ClearDriveMap();
-    MapDrive('C', t->At("c"));
-    MapDrive('D', t->At("d"));
-    SetCurrentDirectory('C', t->At("c/sub"));
-    return t;
+    MapDrive('C', tree.At("c"));
+    MapDrive('D', tree.At("d"));
+    SetCurrentDirectory('C', tree.At("c/sub"));
+    return true;
   }();
-  return *tree;
+  (void)ready;
+  return tree;
 }
 
 struct Resolved {

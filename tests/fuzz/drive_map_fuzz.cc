@@ -30,18 +30,19 @@ namespace {
 // directory and one to nowhere, so that short relative paths in the map
 // name each kind.
 const TempTree& Tree() {
-  static TempTree* tree = [] {
-    auto* t = new TempTree;
-    t->Dir("a/deep");
-    t->Dir("b");
-    t->File("f", "a file");
-    if (symlink("a", t->At("la").c_str()) != 0 || symlink("gone", t->At("lx").c_str()) != 0 ||
-        chdir(t->root().c_str()) != 0) {
+  static TempTree tree;
+  static const bool ready = [] {
+    tree.Dir("a/deep");
+    tree.Dir("b");
+    tree.File("f", "a file");
+    if (symlink("a", tree.At("la").c_str()) != 0 || symlink("gone", tree.At("lx").c_str()) != 0 ||
+        chdir(tree.root().c_str()) != 0) {
       PropertyFailed("setting up the tree");
     }
-    return t;
+    return true;
   }();
-  return *tree;
+  (void)ready;
+  return tree;
 }
 
 struct Drive {

@@ -25,13 +25,14 @@
 namespace {
 
 const TempTree& Tree() {
-  static TempTree* tree = [] {
-    auto* t = new TempTree;
+  static TempTree tree;
+  static const bool ready = [] {
     ClearDriveMap();
-    MapDrive('D', t->root());
-    return t;
+    MapDrive('D', tree.root());
+    return true;
   }();
-  return *tree;
+  (void)ready;
+  return tree;
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
