@@ -96,6 +96,16 @@ void CheckResolved(std::string_view dosPath, PathUse use, const Resolved& r) {
       !IsDirectory(r.hostPath.substr(0, r.hostPath.rfind('/')))) {
     PropertyFailed("a path to create lies in an existing directory", what);
   }
+  // A new file is named as typed.
+  if (use == PathUse::kCreate && lstat(r.hostPath.c_str(), &st) != 0) {
+    std::string_view typed = dosPath;
+    if (typed.size() >= 2 && typed[1] == ':' && std::isalpha(uint8_t(typed[0]))) typed.remove_prefix(2);
+    while (!typed.empty() && (typed.back() == '\\' || typed.back() == '/')) typed.remove_suffix(1);
+    typed.remove_prefix(std::min(typed.find_last_of("\\/") + 1, typed.size()));
+    if (r.hostPath.substr(r.hostPath.rfind('/') + 1) != typed) {
+      PropertyFailed("a new file named as typed", what);
+    }
+  }
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+bool IsSpecial(char c) { return c == '(' || c == ')' || c == '\\'; }
+
 // If line is "(string)" + suffix with a complete string (every '(', ')' and
 // '\' inside escaped by a '\'), sets text to the string's characters.
 bool IsStringLine(std::string_view line, std::string_view suffix, std::string& text) {
@@ -116,13 +118,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PropertyFailed("the fixed lines around the message", Shown(document));
   }
   std::string text;
+  // Each header's value, or as much of it as its string can hold in 255
+  // characters.
   const char* definitions[] = {"/headerfrom ", "/headerdate ", "/headersubject "};
+  const char* headers[] = {"from:", "date:", "subject:"};
   for (int i = 0; i < 3; ++i) {
     const std::string& line = lines[head.size() + i];
     std::string_view name = definitions[i];
     if (line.compare(0, name.size(), name) != 0 ||
         !IsStringLine(std::string_view(line).substr(name.size()), " def", text)) {
       PropertyFailed("a header definition with a complete string", Shown(line));
+    }
+    const std::string value = GetHeader("D:\\MSG.TXT", headers[i]).str();
+    const size_t stringLength = line.size() - name.size() - 4;
+    const bool cut = value.compare(0, text.size(), text) == 0 && text.size() < value.size() &&
+                     stringLength + (IsSpecial(value[text.size()]) ? 2 : 1) > 255;
+    if (text != value && !cut) {
+      PropertyFailed("the header's value, cut only where the string is full",
+                     Shown(text) + " for " + Shown(value));
     }
   }
   if (lines[head.size() + 3] != "" || lines[head.size() + 4] != "startpage" ||
