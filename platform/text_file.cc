@@ -468,33 +468,37 @@ DosError TextReset(TextFile& file, ShortStr<> name) { return Open(file, name, fa
 
 void TextWrite(TextFile& file, std::string_view text) { Put(file, text, "TextWrite"); }
 
-void TextWriteLine(TextFile& file, std::string_view text) {
-  Put(file, text, "TextWriteLine");
-  Put(file, "\r\n", "TextWriteLine");
-  // The console shows each line as it is written.
-  if (StateOf(file)->target == Target::kConsole && !FlushBuffer(*StateOf(file))) {
-    Fail(kWriteFault, "TextWriteLine", *StateOf(file));
-  }
-}
+namespace {
 
-char* TextLineRoom(TextFile& file, int count) {
-  TextFile::State& state = WritingState(file, "TextLineRoom");
-  if (state.used + count + 2 > kBufferSize && !FlushBuffer(state)) {
-    Fail(kWriteFault, "TextLineRoom", state);
-  }
+char* LineRoom(TextFile::State& state, int count, const char* operation) {
+  if (state.used + count + 2 > kBufferSize && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
   return state.buffer + state.used;
 }
 
-void TextLineDone(TextFile& file, int count) {
-  TextFile::State& state = WritingState(file, "TextLineDone");
+void LineDone(TextFile::State& state, int count, const char* operation) {
   char* end = state.buffer + state.used + count;
   end[0] = '\r';
   end[1] = '\n';
   state.used += count + 2;
   // The console shows each line as it is written.
-  if (state.target == Target::kConsole && !FlushBuffer(state)) {
-    Fail(kWriteFault, "TextLineDone", state);
-  }
+  if (state.target == Target::kConsole && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
+}
+
+}  // namespace
+
+void TextWriteLine(TextFile& file, std::string_view text) {
+  Put(file, text, "TextWriteLine");
+  TextFile::State& state = *StateOf(file);
+  LineRoom(state, 0, "TextWriteLine");
+  LineDone(state, 0, "TextWriteLine");
+}
+
+char* TextLineRoom(TextFile& file, int count) {
+  return LineRoom(WritingState(file, "TextLineRoom"), count, "TextLineRoom");
+}
+
+void TextLineDone(TextFile& file, int count) {
+  LineDone(WritingState(file, "TextLineDone"), count, "TextLineDone");
 }
 
 bool FileIdOf(ShortStr<> name, FileId& id) {
