@@ -29,7 +29,19 @@ std::string AttributeSgr(uint8_t attr) {
   return "\x1b[0;" + std::to_string(fg) + ';' + std::to_string(bg) + 'm';
 }
 
-std::string Renderer::Update(int rows, int columns) {
+ScreenImage CurrentScreenImage() {
+  ScreenImage image;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      image.Cells[row - 1][column - 1] = ScreenCell(column, row);
+    }
+  }
+  image.CursorColumn = WhereX();
+  image.CursorRow = WhereY();
+  return image;
+}
+
+std::string Renderer::Update(const ScreenImage& screen, int rows, int columns) {
   std::string out;
   bool full = !valid_ || rows != rows_ || columns != columns_;
   if (full) {
@@ -47,7 +59,7 @@ std::string Renderer::Update(int rows, int columns) {
   bool drawn = false;
   for (int row = 1; row <= visible_rows; ++row) {
     for (int column = 1; column <= visible_columns; ++column) {
-      Cell cell = ScreenCell(column, row);
+      Cell cell = screen.Cells[row - 1][column - 1];
       Cell& shown = shown_[row - 1][column - 1];
       if (!full && cell == shown) continue;
       if (!drawn && cursor_y_ != 0) out += kHideCursor;
@@ -65,9 +77,9 @@ std::string Renderer::Update(int rows, int columns) {
     }
   }
 
-  bool inside = WhereX() <= visible_columns && WhereY() <= visible_rows;
-  int want_x = inside ? WhereX() : 0;
-  int want_y = inside ? WhereY() : 0;
+  bool inside = screen.CursorColumn <= visible_columns && screen.CursorRow <= visible_rows;
+  int want_x = inside ? screen.CursorColumn : 0;
+  int want_y = inside ? screen.CursorRow : 0;
   if (drawn && cursor_y_ != 0) cursor_x_ = cursor_y_ = 0;  // hidden above
   if (want_x != cursor_x_ || want_y != cursor_y_) {
     if (inside) {

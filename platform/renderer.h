@@ -17,12 +17,23 @@
 // 90-97 foreground, 40-47 background). Bit 7 (blink) is ignored.
 std::string AttributeSgr(uint8_t attr);
 
+// A screen as the renderer draws it: the cells by row and column (from 0)
+// and the cursor's 1-based column and row.
+struct ScreenImage {
+  Cell Cells[kScreenRows][kScreenColumns];
+  int CursorColumn;
+  int CursorRow;
+};
+
+// The virtual screen (screen.h) and the console's cursor as they are now.
+ScreenImage CurrentScreenImage();
+
 class Renderer {
  public:
   // The output that brings a terminal of `rows` x `columns`, showing the
-  // result of the last update, to the screen as it is now. Empty when
-  // nothing changed. A new size redraws everything.
-  std::string Update(int rows, int columns);
+  // result of the last update, to `screen`. Empty when nothing changed. A
+  // new size redraws everything.
+  std::string Update(const ScreenImage& screen, int rows, int columns);
 
   // What the terminal shows is unknown (just started, or resized): the next
   // update clears it and draws everything.

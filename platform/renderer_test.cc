@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -81,24 +84,46 @@ class FakeTerminal {
 };
 
 // The terminal shows exactly the screen's visible part and cursor.
-void ExpectShowsScreen(const FakeTerminal& terminal, int rows, int columns) {
+void ExpectShowsScreen(const FakeTerminal& terminal, const ScreenImage& screen, int rows,
+                       int columns) {
   for (int row = 1; row <= std::min(rows, kScreenRows); ++row) {
     for (int column = 1; column <= std::min(columns, kScreenColumns); ++column) {
-      Cell cell = ScreenCell(column, row);
+      Cell cell = screen.Cells[row - 1][column - 1];
       ASSERT_EQ(terminal.Glyph(row, column), Cp437Glyph(cell.character))
           << row << "," << column;
       ASSERT_EQ(terminal.Sgr(row, column), AttributeSgr(cell.attr)) << row << "," << column;
     }
   }
-  bool inside = WhereX() <= columns && WhereY() <= rows;
+  bool inside = screen.CursorColumn <= columns && screen.CursorRow <= rows;
   EXPECT_EQ(terminal.cursor_visible(), inside);
   if (inside) {
-    EXPECT_EQ(terminal.row(), WhereY());
-    EXPECT_EQ(terminal.column(), WhereX());
+    EXPECT_EQ(terminal.row(), screen.CursorRow);
+    EXPECT_EQ(terminal.column(), screen.CursorColumn);
   }
 }
 
-using RendererTest = PlatformTest;
+// A blank screen (blanks in attribute 7) with the cursor at 1,1.
+ScreenImage BlankScreen() {
+  ScreenImage screen;
+  for (auto& row : screen.Cells) {
+    for (Cell& cell : row) cell = Cell{' ', 7};
+  }
+  screen.CursorColumn = 1;
+  screen.CursorRow = 1;
+  return screen;
+}
+
+// Puts text on the screen from column, row in attr, going on in the next row
+// at the right edge.
+void Put(ScreenImage& screen, int column, int row, std::string_view text, uint8_t attr = 7) {
+  for (char c : text) {
+    screen.Cells[row - 1][column - 1] = Cell{uint8_t(c), attr};
+    if (++column > kScreenColumns) {
+      column = 1;
+      ++row;
+    }
+  }
+}
 
 TEST(AttributeSgrTest, DosColoursMapToAnsiColours) {
   struct Case {
@@ -114,70 +139,91 @@ TEST(AttributeSgrTest, DosColoursMapToAnsiColours) {
   for (const Case& c : cases) EXPECT_EQ(AttributeSgr(c.attr), c.sgr) << c.attr;
 }
 
-TEST_F(RendererTest, FirstUpdateDrawsEveryCellAsItsGlyph) {
-  GotoXY(1, 1);
-  for (int b = 0; b < 256; ++b) {
-    SetTextAttr(b);
-    ConsoleWrite(std::string(1, char(b == 13 || b == 10 ? 'x' : b)));
-  }
-  GotoXY(1, 5);
-  SetTextAttr(0x1F);
-  ConsoleWrite(std::string("\xc9\xcd\xbb \x1b[2J \x1b]0;t\a", 15));
-  GotoXY(7, 9);
+TEST(RendererTest, FirstUpdateDrawsEveryCellAsItsGlyph) {
+  ScreenImage screen = BlankScreen();
+  for (int b = 0; b < 256; ++b) screen.Cells[b / 80][b % 80] = Cell{uint8_t(b), uint8_t(b)};
+  Put(screen, 1, 5, std::string("\xc9\xcd\xbb \x1b[2J \x1b]0;t\a", 15), 0x1F);
+  screen.CursorColumn = 7;
+  screen.CursorRow = 9;
   Renderer renderer;
   FakeTerminal terminal(25, 80);
-  terminal.Receive(renderer.Update(25, 80));
-  ExpectShowsScreen(terminal, 25, 80);
+  terminal.Receive(renderer.Update(screen, 25, 80));
+  ExpectShowsScreen(terminal, screen, 25, 80);
   EXPECT_EQ(terminal.Glyph(5, 1), "╔");
   EXPECT_EQ(terminal.Glyph(5, 5), "←");
 }
 
-TEST_F(RendererTest, UpdatesSendOnlyWhatChanged) {
+TEST(RendererTest, UpdatesSendOnlyWhatChanged) {
   Renderer renderer;
   FakeTerminal terminal(25, 80);
-  GotoXY(1, 1);
-  ConsoleWrite("hello");
-  terminal.Receive(renderer.Update(25, 80));
-  EXPECT_EQ(renderer.Update(25, 80), "");
+  ScreenImage screen = BlankScreen();
+  Put(screen, 1, 1, "hello");
+  screen.CursorColumn = 6;
+  terminal.Receive(renderer.Update(screen, 25, 80));
+  EXPECT_EQ(renderer.Update(screen, 25, 80), "");
 
-  GotoXY(40, 12);
-  SetTextAttr(0x4E);
-  ConsoleWrite("\xb3");
-  std::string out = renderer.Update(25, 80);
+  Put(screen, 40, 12, "\xb3", 0x4E);
+  screen.CursorColumn = 41;
+  screen.CursorRow = 12;
+  std::string out = renderer.Update(screen, 25, 80);
   EXPECT_LT(out.size(), 60u) << out;
   terminal.Receive(out);
-  ExpectShowsScreen(terminal, 25, 80);
+  ExpectShowsScreen(terminal, screen, 25, 80);
 
-  GotoXY(3, 3);  // only the cursor moves
-  out = renderer.Update(25, 80);
+  screen.CursorColumn = 3;  // only the cursor moves
+  screen.CursorRow = 3;
+  out = renderer.Update(screen, 25, 80);
   EXPECT_EQ(out, "\x1b[3;3H");
   terminal.Receive(out);
-  ExpectShowsScreen(terminal, 25, 80);
+  ExpectShowsScreen(terminal, screen, 25, 80);
 
-  // Scrolling changes every row.
-  GotoXY(1, 25);
-  ConsoleWriteLine("last");
-  terminal.Receive(renderer.Update(25, 80));
-  ExpectShowsScreen(terminal, 25, 80);
+  // Scrolled up by a row: every row changes.
+  for (int row = 0; row + 1 < kScreenRows; ++row) {
+    std::copy(std::begin(screen.Cells[row + 1]), std::end(screen.Cells[row + 1]),
+              std::begin(screen.Cells[row]));
+  }
+  for (Cell& cell : screen.Cells[kScreenRows - 1]) cell = Cell{' ', 7};
+  Put(screen, 1, 24, "last");
+  screen.CursorColumn = 1;
+  screen.CursorRow = 25;
+  terminal.Receive(renderer.Update(screen, 25, 80));
+  ExpectShowsScreen(terminal, screen, 25, 80);
 }
 
-TEST_F(RendererTest, InvalidateAndNewSizesRedrawEverything) {
+TEST(RendererTest, InvalidateAndNewSizesRedrawEverything) {
   Renderer renderer;
-  GotoXY(78, 24);
-  ConsoleWrite("edge");
-  renderer.Update(25, 80);
+  ScreenImage screen = BlankScreen();
+  Put(screen, 78, 24, "edge");
+  screen.CursorColumn = 2;
+  screen.CursorRow = 25;
+  renderer.Update(screen, 25, 80);
   for (auto [rows, columns] : {std::pair{25, 80}, {10, 40}, {30, 100}, {1, 1}, {25, 79}}) {
     renderer.Invalidate();
     FakeTerminal terminal(rows, columns);
-    terminal.Receive(renderer.Update(rows, columns));
-    ExpectShowsScreen(terminal, rows, columns);
+    terminal.Receive(renderer.Update(screen, rows, columns));
+    ExpectShowsScreen(terminal, screen, rows, columns);
     if (testing::Test::HasFatalFailure()) return;
   }
   // A size change alone also redraws.
   FakeTerminal terminal(24, 80);
-  terminal.Receive(renderer.Update(24, 80));
-  ExpectShowsScreen(terminal, 24, 80);
+  terminal.Receive(renderer.Update(screen, 24, 80));
+  ExpectShowsScreen(terminal, screen, 24, 80);
   EXPECT_FALSE(terminal.cursor_visible());  // the cursor is on row 25
+}
+
+// The screen drawn is the console's: its cells and its cursor.
+using CurrentScreenImageTest = PlatformTest;
+
+TEST_F(CurrentScreenImageTest, HoldsTheCellsAndTheConsoleCursor) {
+  GotoXY(78, 24);
+  SetTextAttr(0x1E);
+  ConsoleWrite("edge");
+  const ScreenImage screen = CurrentScreenImage();
+  EXPECT_EQ(screen.Cells[23][77], (Cell{'e', 0x1E}));
+  EXPECT_EQ(screen.Cells[24][0], (Cell{'e', 0x1E}));
+  EXPECT_EQ(screen.Cells[0][0], (Cell{' ', 7}));
+  EXPECT_EQ(screen.CursorColumn, 2);
+  EXPECT_EQ(screen.CursorRow, 25);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ class Terminal : public Machine {
       rows = size.ws_row;
       columns = size.ws_col;
     }
-    std::string update = renderer_.Update(rows, columns);
+    std::string update = renderer_.Update(CurrentScreenImage(), rows, columns);
     if (!update.empty()) Send(update);
   }
 

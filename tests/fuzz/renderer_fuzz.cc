@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Renderer renderer;
   Terminal terminal(rows, columns);
   auto update = [&] {
-    terminal.Receive(renderer.Update(rows, columns));
+    terminal.Receive(renderer.Update(CurrentScreenImage(), rows, columns));
     terminal.CheckShows();
   };
   while (input.remaining_bytes() > 0) {
