@@ -80,7 +80,7 @@ struct Facts {
   int32_t time;
   int32_t size;
   uint8_t attr;
-  bool found;  // false: the search passes over the entry
+  bool found;  // false: the search passes over the entry (so does it one without a name)
 };
 
 // Entries are given to the helper threads in batches of this many.
@@ -89,11 +89,14 @@ constexpr size_t kStatBatch = 1024;
 // calls on different entries run side by side in the host.
 constexpr unsigned kMaxStatThreads = 8;
 
-// The facts of the entries, in parallel on a machine with several cores:
-// the stat calls are most of the cost of listing a large directory.
-void StatEntries(int dirFd, uint8_t attr, const DirectoryNames& names,
-                 const PageArray<DosForm>& dosNames, const DosForm& pattern,
-                 PageArray<Facts>& facts) {
+// Names the entries and finds their facts. The stat calls, most of the cost
+// of listing a large directory, run on several threads on a machine with
+// several cores; with a pattern that matches every name they run while the
+// caller names the entries.
+void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const DosForm& pattern,
+                 PageArray<DosForm>& dosNames, PageArray<Facts>& facts) {
+  bool everyName = std::all_of(std::begin(pattern.chars), std::end(pattern.chars),
+                               [](char c) { return c == '?'; });
   std::atomic<size_t> nextBatch{0};
   auto work = [&] {
     for (;;) {
@@ -101,21 +104,21 @@ void StatEntries(int dirFd, uint8_t attr, const DirectoryNames& names,
       if (begin >= names.size()) return;
       for (size_t i = begin; i < std::min(begin + kStatBatch, names.size()); ++i) {
         const char* name = names.HostName(i);
-        Facts& f = facts[i];
         // The pattern first: it is cheap, and most entries of a large
         // directory fail it in a narrow search.
         struct stat st;
-        if (name[0] == '.' || dosNames[i].empty() || !FormMatches(dosNames[i], pattern) ||
+        if (name[0] == '.' || (!everyName && !FormMatches(dosNames[i], pattern)) ||
             fstatat(dirFd, name, &st, 0) != 0) {
           continue;
         }
         bool wanted = S_ISDIR(st.st_mode) ? (attr & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
         if (!wanted) continue;
         Found found = FoundOf(st, {});
-        f = {found.time, found.size, found.attr, true};
+        facts[i] = {found.time, found.size, found.attr, true};
       }
     }
   };
+  if (!everyName) names.Name(dosNames.data());
   unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMaxStatThreads);
   threads = std::min<size_t>(threads, (names.size() + kStatBatch - 1) / kStatBatch);
   // The helpers start with every signal blocked, so that signals still
@@ -132,6 +135,7 @@ void StatEntries(int dirFd, uint8_t attr, const DirectoryNames& names,
     }
   }
   pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+  if (everyName) names.Name(dosNames.data());
   work();
   for (std::thread& helper : helpers) helper.join();
 }
@@ -185,10 +189,10 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   } else {
     DirectoryNames names;
     if (!names.Read(progress->dirFd)) return kPathNotFound;
+    names.Sort();
     progress->dosNames = std::make_unique<PageArray<DosForm>>(names.size());
-    names.Name(progress->dosNames->data());
     progress->facts = std::make_unique<PageArray<Facts>>(names.size());
-    StatEntries(progress->dirFd, attr, names, *progress->dosNames, PatternForm(pattern),
+    NameAndStat(progress->dirFd, attr, names, PatternForm(pattern), *progress->dosNames,
                 *progress->facts);
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
@@ -214,8 +218,9 @@ DosError FindNext(SearchRec& rec) {
   while (progress->nextEntry < count) {
     size_t i = progress->nextEntry++;
     const Facts& facts = (*progress->facts)[i];
-    if (!facts.found) continue;
-    Report(rec, {facts.attr, facts.time, facts.size, (*progress->dosNames)[i].Text()});
+    const DosForm& dosName = (*progress->dosNames)[i];
+    if (!facts.found || dosName.empty()) continue;
+    Report(rec, {facts.attr, facts.time, facts.size, dosName.Text()});
     // What was read is given back in steps, so that a long listing read
     // into a list costs no more than the list.
     if (i >= progress->releasedBefore + kReleaseStep) {

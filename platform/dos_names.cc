@@ -221,6 +221,7 @@ bool FormOfName(std::string_view name, DosForm& form) {
 
 struct DirectoryNames::Arena {
   std::vector<std::unique_ptr<char[]>> chunks;
+  std::vector<size_t> ends;   // of the names in each chunk
   size_t used = kChunkBytes;  // in the last chunk
 
   uint32_t Add(std::string_view name) {
@@ -230,6 +231,7 @@ struct DirectoryNames::Arena {
       // new char[] leaves the memory untouched: only what is written is
       // taken from the host. A name longer than a chunk gets one of its own.
       chunks.emplace_back(new char[std::max(bytes, kChunkBytes)]);
+      ends.push_back(0);
       used = 0;
     }
     char* at = chunks.back().get() + used;
@@ -237,6 +239,7 @@ struct DirectoryNames::Arena {
     at[name.size()] = '\0';
     uint32_t ref = uint32_t((chunks.size() - 1) << kChunkBits | used);
     used += bytes;
+    ends.back() = used;
     return ref;
   }
 
@@ -283,7 +286,7 @@ size_t DirectoryNames::Find(std::string_view hostName) const {
   return at != refs_.end() && arena_->At(*at) == hostName ? at - refs_.begin() : size();
 }
 
-void DirectoryNames::Name(DosForm* dosNames) {
+void DirectoryNames::Sort() {
   const Arena& arena = *arena_;
   // Sorting by short fixed-size keys, the eight bytes after the prefix that
   // all names share, keeps the sort off the names themselves: the names are
@@ -304,16 +307,8 @@ void DirectoryNames::Name(DosForm* dosNames) {
     uint32_t ref;
   };
   std::vector<Keyed> keyed(refs_.size());
-  // The upper-case forms of the 8.3-shaped names, with how often each
-  // occurs: a form that two names share (but for case) is no one's name.
-  // Found while the names are still in the arena's order, which reads it
-  // from front to back.
-  KeyTable<uint32_t> shaped;
-  DosForm form;
   for (size_t i = 0; i < refs_.size(); ++i) {
-    const char* name = arena.At(refs_[i]);
-    if (FormOfName(name, form)) ++shaped.Emplace(Key(form), 0);
-    const char* rest = name + common;
+    const char* rest = arena.At(refs_[i]) + common;
     uint64_t key = 0;
     // Big-endian, so that keys compare as the bytes do; a name's end is a
     // zero byte, which sorts a shorter name first.
@@ -327,8 +322,21 @@ void DirectoryNames::Name(DosForm* dosNames) {
     return std::strcmp(arena.At(a.ref) + common + 8, arena.At(b.ref) + common + 8) < 0;
   });
   for (size_t i = 0; i < keyed.size(); ++i) refs_[i] = keyed[i].ref;
-  std::vector<Keyed>().swap(keyed);
+}
 
+void DirectoryNames::Name(DosForm* dosNames) const {
+  const Arena& arena = *arena_;
+  // The upper-case forms of the 8.3-shaped names, with how often each
+  // occurs: a form that two names share (but for case) is no one's name.
+  // Found in the arena's order, which reads it from front to back.
+  KeyTable<uint32_t> shaped;
+  DosForm form;
+  for (size_t c = 0; c < arena.chunks.size(); ++c) {
+    const char* name = arena.chunks[c].get();
+    for (const char* end = name + arena.ends[c]; name < end; name += std::strlen(name) + 1) {
+      if (FormOfName(name, form)) ++shaped.Emplace(Key(form), 0);
+    }
+  }
   AliasMaker aliases(shaped);
   // In byte order the names are spread over the arena: each is fetched
   // this many places ahead of its use.
@@ -347,6 +355,7 @@ void DirectoryNames::Name(DosForm* dosNames) {
 std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
   DirectoryNames directory;
   for (const std::string& host : hostNames) directory.Add(host);
+  directory.Sort();
   std::vector<DosForm> forms(directory.size());
   directory.Name(forms.data());
   std::vector<DosName> names;

@@ -57,16 +57,19 @@ class DirectoryNames {
   void Add(std::string_view hostName);
 
   // Once, after the last Read or Add: puts the names in the host names'
-  // byte order and writes the DOS name of the i-th of them to dosNames[i],
-  // which holds size() forms. The form is empty only when every alias of
-  // the name's kind is taken.
-  void Name(DosForm* dosNames);
+  // byte order.
+  void Sort();
+  // After Sort: writes the DOS name of the i-th name to dosNames[i], which
+  // holds size() forms. The form is empty only when every alias of the
+  // name's kind is taken. Only reads the names, so other threads may read
+  // them meanwhile.
+  void Name(DosForm* dosNames) const;
 
   size_t size() const;
-  // The i-th host name in byte order, NUL-terminated (after Name).
+  // The i-th host name in byte order, NUL-terminated (after Sort).
   const char* HostName(size_t i) const;
   // The place of hostName in byte order; size() when there is none (after
-  // Name).
+  // Sort).
   size_t Find(std::string_view hostName) const;
 
  private:

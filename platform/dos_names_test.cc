@@ -118,6 +118,7 @@ TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
   ASSERT_TRUE(names.Read(fd));
   close(fd);
   ASSERT_EQ(names.size(), 3u);
+  names.Sort();
   DosForm forms[3];
   names.Name(forms);
   EXPECT_EQ(names.HostName(0), std::string("Some Long Name.txt"));

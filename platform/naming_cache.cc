@@ -86,6 +86,7 @@ const Naming* CurrentNaming(const std::string& hostDir) {
   naming->inode = st.st_ino;
   naming->changed = st.st_ctim;
   naming->modified = st.st_mtim;
+  naming->names.Sort();
   naming->dosNames.resize(naming->names.size());
   naming->names.Name(naming->dosNames.data());
   naming->byDosName.resize(naming->dosNames.size());
