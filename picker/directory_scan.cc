@@ -1,5 +1,7 @@
 #include "picker/directory_scan.h"
 
+#include <utility>
+
 #include "picker/entry_list.h"
 #include "picker/picker_settings.h"
 #include "picker/text_windows.h"
@@ -62,10 +64,17 @@ ShortStr<> ParentPath(ShortStr<> path) {
   return path;
 }
 
+// Every file row takes one: the parts are appended to one text, rather than
+// joined by + into a new whole text for each part.
 ShortStr<> FormatStamp(int32_t stamp) {
   DateTime t = UnpackTime(stamp);
-  return IntToText(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + " " +
-         TwoDigits(t.Hour) + ":" + TwoDigits(t.Min);
+  ShortStr<> text = IntToText(t.Year);
+  const std::pair<char, uint16_t> parts[] = {{'-', t.Month}, {'-', t.Day}, {' ', t.Hour}, {':', t.Min}};
+  for (auto [separator, value] : parts) {
+    text.Append(separator);
+    text.Append(TwoDigits(value).view());
+  }
+  return text;
 }
 
 ShortStr<> TwoDigits(int16_t n) {
