@@ -1,0 +1,95 @@
+// Times the movement keys of the File list at the end of a very long list,
+// built as a scan of a directory of long names builds it: rows added in the
+// host names' order, their aliases numbered the same way, then sorted by
+// name. PgUp and Up run next to the stepping they replace, which searched
+// the list from its front for every step back.
+//
+//   list_keys_bench [rows]   (default 1000000)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "picker/entry_list.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The baseline: count steps back, each searching from the front.
+void StepBackByPredecessors(EntryNode*& cursor, EntryList list, int16_t count) {
+  for (int16_t step = 0; step < count; ++step) {
+    EntryNode* previous = FindPredecessor(cursor, list);
+    if (previous == nullptr) return;
+    cursor = previous;
+  }
+}
+
+EntryNode* LastRow(EntryList list) {
+  EntryNode* cursor = list;
+  while (cursor->Next != nullptr) cursor = cursor->Next;
+  return cursor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  // The console is the virtual screen, so an "out of memory" stays off the terminal.
+  StartTestMachine();
+  EntryList list = nullptr;
+  for (int n = 1; n <= rows; ++n) {
+    std::string digits = std::to_string(n);
+    std::string name = std::string("longfi").substr(0, 7 - digits.size()) + "~" + digits + ".tex";
+    if (!AddEntry(list, name, "2026-12-22 06:34", 0)) {
+      std::printf("out of memory at %d rows\n", n);
+      return 1;
+    }
+  }
+  Clock::time_point start = Clock::now();
+  SortByName(list);
+  std::printf("%d rows sorted in %.1f ms\n", rows, MillisecondsSince(start));
+
+  // Each key as the dialog takes it on the File list (a page is 15 rows).
+  start = Clock::now();
+  EntryNode* cursor = LastRow(list);
+  std::printf("End:  %8.2f ms\n", MillisecondsSince(start));
+  EntryNode* end = cursor;
+  start = Clock::now();
+  StepBack(cursor, list, 15);
+  double pageUp = MillisecondsSince(start);
+  EntryNode* expected = end;
+  start = Clock::now();
+  StepBackByPredecessors(expected, list, 15);
+  double pageUpBaseline = MillisecondsSince(start);
+  if (cursor != expected) {
+    std::printf("mismatch: PgUp lands elsewhere than the step-by-step search\n");
+    return 1;
+  }
+  std::printf("PgUp: %8.2f ms, step by step (baseline) %8.2f ms, %.0fx\n", pageUp, pageUpBaseline,
+              pageUpBaseline / pageUp);
+  start = Clock::now();
+  StepForward(cursor, 15);
+  std::printf("PgDn: %8.2f ms\n", MillisecondsSince(start));
+  start = Clock::now();
+  StepBack(cursor, list, 1);
+  double up = MillisecondsSince(start);
+  expected = end;
+  start = Clock::now();
+  StepBackByPredecessors(expected, list, 1);
+  double upBaseline = MillisecondsSince(start);
+  if (cursor != expected) {
+    std::printf("mismatch: Up lands elsewhere than the step-by-step search\n");
+    return 1;
+  }
+  std::printf("Up:   %8.2f ms, step by step (baseline) %8.2f ms\n", up, upBaseline);
+  start = Clock::now();
+  cursor = list;
+  std::printf("Home: %8.2f ms\n", MillisecondsSince(start));
+  return 0;
+}
