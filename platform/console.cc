@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/host_write.h"
+#include "platform/host_io.h"
 #include "platform/internal/console.h"
 #include "platform/internal/screen.h"
 #include "platform/process.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_write.h"
+#include "platform/host_io.h"
 #include "platform/test_hooks.h"
 
 namespace {

@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/host_io.h"
 #include "platform/host_open.h"
 #include "platform/process.h"
 
@@ -80,11 +79,8 @@ int RawBlockRead(RawFile& file, void* buffer, int count) {
   char* into = static_cast<char*>(buffer);
   int total = 0;
   while (total < count) {
-    ssize_t got = read(state.fd, into + total, count - total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      RuntimeError(kReadFault, "RawBlockRead " + state.name.str());
-    }
+    ssize_t got = ReadSome(state.fd, into + total, count - total);
+    if (got < 0) RuntimeError(kReadFault, "RawBlockRead " + state.name.str());
     if (got == 0) break;
     total += int(got);
   }

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host_write.h"
+#include "platform/host_io.h"
 #include "platform/key_decoder.h"
 #include "platform/process.h"
 #include "platform/renderer.h"
@@ -218,8 +218,8 @@ class Terminal : public Machine {
   // read after it.
   void ReadInput() {
     unsigned char bytes[64];
-    ssize_t n = read(input_fd, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    ssize_t n = ReadSome(input_fd, bytes, sizeof bytes);
+    if (n < 0 && errno == EAGAIN) return;
     if (n <= 0) {
       if (decoder_.Pending()) decoder_.Timeout();
       if (decoder_.HasKey()) return;

@@ -16,7 +16,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/host_open.h"
-#include "platform/host_write.h"
+#include "platform/host_io.h"
 #include "platform/internal/screen.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -378,10 +378,7 @@ void Put(TextFile& file, std::string_view text, const char* operation) {
 // Reads more of the host file behind buffer[0, used); false at its end.
 bool ReadMore(TextFile::State& state, const char* operation) {
   if (state.atEnd || state.target == Target::kNull) return false;
-  ssize_t count;
-  do {
-    count = read(state.fd, state.buffer + state.used, kBufferSize - state.used);
-  } while (count < 0 && errno == EINTR);
+  ssize_t count = ReadSome(state.fd, state.buffer + state.used, kBufferSize - state.used);
   if (count < 0) Fail(kReadFault, operation, state);
   // Once a read finds the end, none follows: a terminal's end of input
   // (Ctrl-D) ends the file.

@@ -1,10 +1,18 @@
-#include "platform/host_write.h"
+#include "platform/host_io.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/cp437.h"
+
+ssize_t ReadSome(int fd, void* into, size_t count) {
+  ssize_t got;
+  do {
+    got = read(fd, into, count);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
 
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {

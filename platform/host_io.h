@@ -1,8 +1,15 @@
-// Writing to host descriptors.
+// Reading and writing host descriptors.
 #ifndef PLATFORM_HOST_WRITE_H_
 #define PLATFORM_HOST_WRITE_H_
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string_view>
+
+// Reads what is there, up to count bytes, going on after a signal: the
+// count read, 0 at the end, -1 on a host failure (errno tells).
+ssize_t ReadSome(int fd, void* into, size_t count);
 
 // Writes all of text, going on after a signal; false on a host failure
 // (a full disk, a broken pipe...).
