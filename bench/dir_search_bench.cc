@@ -5,7 +5,6 @@
 //
 //   dir_search_bench [entries]   (default 500000; the files are created
 //                                 empty in a temporary directory)
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/host_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
@@ -37,20 +37,6 @@ int CountFound(ShortStr<> pathAndPattern) {
   for (int error = FindFirst(pathAndPattern, kAttrDirectory, rec); error == 0; error = FindNext(rec)) {
     ++found;
   }
-  return found;
-}
-
-// The baseline: what the host itself needs to list the directory with the
-// facts a search reports (type, size, time), following symbolic links.
-int CountHostEntries(const std::string& directory) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return -1;
-  int found = 0;
-  struct stat info;
-  while (dirent* entry = readdir(dir)) {
-    if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) ++found;
-  }
-  closedir(dir);
   return found;
 }
 
@@ -75,7 +61,7 @@ int main(int argc, char** argv) {
   ClearDriveMap();
   MapDrive('D', root);
   start = Clock::now();
-  int hostFound = CountHostEntries(root + "/big");
+  int hostFound = ListHostDirectory(root + "/big");
   double hostSeconds = SecondsSince(start);
   std::printf("host listing (baseline): %d entries in %.3f s\n", hostFound, hostSeconds);
   start = Clock::now();
