@@ -411,7 +411,7 @@ dirpick_part() {
   done
   have nnn || row " " " nnn -p " " not installed " " " " " " " " " " "
   have dialog || row " " " dialog --fselect " " not installed " " " " " " " " " " "
-  table+=("" "dialog's lists have no End key: its figure after the first frame is Tab to the File list, Space and Enter, which choose the first file." "")
+  table+=("" "dialog's lists have no End key: its figure after the first frame is Tab to the File list, Space and Enter, which choose the first file.")
 
   local base
   base=$(stats keys.roundtrip)
