@@ -42,7 +42,7 @@ class KeyTable {
   // reference holds until the next insertion.
   Value& Emplace(const Key& key, Value initial) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
-    Slot& slot = SlotFor(key);
+    Slot& slot = slots_[PlaceFor(key)];
     if (!slot.used) {
       slot = {key, initial, true};
       ++used_;
@@ -53,7 +53,7 @@ class KeyTable {
   // The value for key, or nullptr.
   const Value* Find(const Key& key) const {
     if (slots_.empty()) return nullptr;
-    const Slot& slot = const_cast<KeyTable*>(this)->SlotFor(key);
+    const Slot& slot = slots_[PlaceFor(key)];
     return slot.used ? &slot.value : nullptr;
   }
 
@@ -64,11 +64,12 @@ class KeyTable {
     bool used;
   };
 
-  Slot& SlotFor(const Key& key) {
+  // The slot that holds key, or the free one where it goes.
+  size_t PlaceFor(const Key& key) const {
     size_t mask = slots_.size() - 1;
     uint64_t mixed = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xC2B2AE3D27D4EB4Full);
     for (size_t i = (mixed ^ (mixed >> 29)) & mask;; i = (i + 1) & mask) {
-      if (!slots_[i].used || slots_[i].key == key) return slots_[i];
+      if (!slots_[i].used || slots_[i].key == key) return i;
     }
   }
 
@@ -76,7 +77,7 @@ class KeyTable {
     std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
     old.swap(slots_);
     for (const Slot& slot : old) {
-      if (slot.used) SlotFor(slot.key) = slot;
+      if (slot.used) slots_[PlaceFor(slot.key)] = slot;
     }
   }
 
@@ -252,17 +253,19 @@ DirectoryNames::DirectoryNames() : arena_(std::make_unique<Arena>()) {}
 DirectoryNames::~DirectoryNames() = default;
 
 bool DirectoryNames::Read(int dirFd) {
-  // Larger reads than readdir's take fewer calls into the host.
-  std::vector<char> buffer(256 * 1024);
+  // Larger reads than readdir's take fewer calls into the host; the buffer
+  // is left unfilled, as a small directory uses little of it.
+  constexpr size_t kReadBytes = 256 * 1024;
+  std::unique_ptr<char[]> buffer(new char[kReadBytes]);
   for (;;) {
-    ssize_t bytes = getdents64(dirFd, buffer.data(), buffer.size());
+    ssize_t bytes = getdents64(dirFd, buffer.get(), kReadBytes);
     if (bytes < 0) {
       EndIfOutOfMemory(errno);
       return false;
     }
     if (bytes == 0) return true;
     for (ssize_t pos = 0; pos < bytes;) {
-      const dirent64* entry = reinterpret_cast<const dirent64*>(buffer.data() + pos);
+      const dirent64* entry = reinterpret_cast<const dirent64*>(buffer.get() + pos);
       pos += entry->d_reclen;
       std::string_view name = entry->d_name;
       if (name != "." && name != "..") Add(name);
