@@ -75,8 +75,9 @@ void Report(SearchRec& rec, const Found& found) {
   rec.Name = found.name;
 }
 
-// What a search reports of one entry besides its name.
-struct Facts {
+// What a search reports of one entry besides its name; packed, as a large
+// directory holds one for every entry while it is named.
+struct [[gnu::packed]] Facts {
   int32_t time;
   int32_t size;
   uint8_t attr;
@@ -217,7 +218,7 @@ DosError FindNext(SearchRec& rec) {
   size_t count = progress->facts ? progress->facts->size() : 0;
   while (progress->nextEntry < count) {
     size_t i = progress->nextEntry++;
-    const Facts& facts = (*progress->facts)[i];
+    Facts facts = (*progress->facts)[i];
     const DosForm& dosName = (*progress->dosNames)[i];
     if (!facts.found || dosName.empty()) continue;
     Report(rec, {facts.attr, facts.time, facts.size, dosName.Text()});
