@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "platform/host_io.h"
 #include "platform/internal/console.h"
@@ -50,6 +51,13 @@ void WriteToStandardOutput(std::string_view text) {
   if (!WriteShown(STDOUT_FILENO, text)) RuntimeError(kWriteFault, "console output");
 }
 
+// Never destroyed: the end-of-process routines may run during static
+// destruction.
+std::string& HeldConsoleText() {
+  static auto* text = new std::string;
+  return *text;
+}
+
 }  // namespace
 
 void BeginScreenOperation() {
@@ -93,4 +101,15 @@ void ResetConsole() {
   cursor_x = 1;
   cursor_y = 1;
   text_attr.reset();
+}
+
+void HoldConsoleText(std::string_view text) { HeldConsoleText().append(text); }
+
+void WriteHeldConsoleText() {
+  std::string& held = HeldConsoleText();
+  if (!held.empty() && !WriteShown(STDOUT_FILENO, held)) {
+    held.clear();
+    RuntimeError(kWriteFault, "console output");
+  }
+  held.clear();
 }

@@ -1,29 +1,24 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/host_open.h"
 #include "platform/host_io.h"
+#include "platform/internal/console.h"
 #include "platform/internal/screen.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/spooler.h"
 #include "strutil/byte_chunk.h"
 #include "strutil/string_routines.h"
-
-extern char** environ;
 
 namespace {
 
@@ -79,8 +74,7 @@ std::vector<TextFile*>& OpenFiles() {
 bool endRoutineRegistered = false;
 
 void CloseQuietly(TextFile::State& state);
-void CancelSpooler(TextFile::State& state);
-void WriteHeldConsoleText();
+void CancelPrintJob(TextFile::State& state);
 
 // Runs after the terminal has been given back: this routine is registered
 // at the first open, and the terminal's restore at the first screen
@@ -93,7 +87,7 @@ void CloseOpenFilesAtEnd() {
   files.swap(OpenFiles());
   for (TextFile* file : files) {
     TextFile::State& state = *StateOf(*file);
-    if (state.target == Target::kSpooler && EndingCode() != 0) CancelSpooler(state);
+    if (state.target == Target::kSpooler && EndingCode() != 0) CancelPrintJob(state);
     CloseQuietly(state);
     StateOf(*file).reset();
   }
@@ -120,30 +114,13 @@ void Unregister(TextFile& file) {
   RuntimeError(code, std::string(operation) + " " + state.name.str());
 }
 
-// Console text written while the screen is shown on the terminal would land
-// on the terminal's alternate screen and vanish with it; it is held here
-// until the process ends.
-std::string& HeldConsoleText() {
-  static auto* text = new std::string;
-  return *text;
-}
-
-void WriteHeldConsoleText() {
-  std::string& held = HeldConsoleText();
-  if (!held.empty() && !WriteShown(STDOUT_FILENO, held)) {
-    held.clear();
-    RuntimeError(kWriteFault, "console output");
-  }
-  held.clear();
-}
-
 bool FlushBuffer(TextFile::State& state) {
   if (state.target == Target::kNull || state.used == 0) {
     state.used = 0;
     return true;
   }
   if (state.target == Target::kConsole && ScreenInUse() && isatty(state.fd)) {
-    HeldConsoleText().append(state.buffer, state.used);
+    HoldConsoleText(std::string_view(state.buffer, state.used));
     state.used = 0;
     return true;
   }
@@ -159,53 +136,6 @@ bool FlushBuffer(TextFile::State& state) {
   return ok;
 }
 
-// Spoolers running. A signal that ends the process cancels their jobs
-// first: the pipes closing with the process would read to them as the end
-// of a document. Written before the handlers can need them.
-constexpr int kWatchedSpoolers = 8;
-volatile sig_atomic_t watchedSpoolers[kWatchedSpoolers];
-
-void CancelSpoolersOnSignal(int signal_number) {
-  for (volatile sig_atomic_t& pid : watchedSpoolers) {
-    if (pid > 0) kill(pid, SIGKILL);
-  }
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);  // blocked while this handler runs; ends the process after it
-}
-
-// Handlers for the signals someone may send to end a run, where their
-// default is in force (a signal the caller ignores stays ignored).
-void WatchSpooler(pid_t spooler) {
-  static bool handlersInstalled = false;
-  if (!handlersInstalled) {
-    handlersInstalled = true;
-    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
-                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
-      struct sigaction action;
-      if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
-        continue;
-      }
-      std::memset(&action, 0, sizeof action);
-      action.sa_handler = CancelSpoolersOnSignal;
-      sigfillset(&action.sa_mask);
-      sigaction(signal_number, &action, nullptr);
-    }
-  }
-  for (volatile sig_atomic_t& pid : watchedSpoolers) {
-    if (pid == 0) {
-      pid = spooler;
-      return;
-    }
-  }
-}
-
-// Before the spooler is waited for, after which its number may be reused.
-void UnwatchSpooler(pid_t spooler) {
-  for (volatile sig_atomic_t& pid : watchedSpoolers) {
-    if (pid == spooler) pid = 0;
-  }
-}
-
 // Closes the descriptor and waits for the spooler; false when either fails.
 bool Release(TextFile::State& state) {
   bool ok = true;
@@ -213,13 +143,7 @@ bool Release(TextFile::State& state) {
   if (state.fd >= 0 && state.ownsFd && close(state.fd) != 0) ok = false;
   state.fd = -1;
   if (state.spooler > 0) {
-    UnwatchSpooler(state.spooler);
-    int status = 0;
-    pid_t waited;
-    do {
-      waited = waitpid(state.spooler, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    if (!WaitForSpooler(state.spooler)) ok = false;
     state.spooler = -1;
   }
   return ok;
@@ -230,24 +154,10 @@ void CloseQuietly(TextFile::State& state) {
   Release(state);
 }
 
-// Ends the spooler before it can see the end of its input, which would
-// queue the job: asked to end first, then killed if it has not within a
-// second. What it was not given yet is dropped.
-void CancelSpooler(TextFile::State& state) {
+// Cancels the print job of a spooler: what it was not given yet is dropped.
+void CancelPrintJob(TextFile::State& state) {
   state.used = 0;
-  UnwatchSpooler(state.spooler);
-  kill(state.spooler, SIGTERM);
-  for (int tries = 0; tries < 100; ++tries) {
-    if (waitpid(state.spooler, nullptr, WNOHANG) != 0) {
-      state.spooler = -1;
-      return;
-    }
-    const timespec pause = {0, 10 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
-  kill(state.spooler, SIGKILL);
-  while (waitpid(state.spooler, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  CancelSpooler(state.spooler);
   state.spooler = -1;
 }
 
@@ -268,41 +178,6 @@ TextFile::State& ReadingState(TextFile& file, const char* operation) {
   return state;
 }
 
-// Starts `lp -s` reading from a new pipe; returns 0 or a DOS error number.
-DosError StartSpooler(TextFile::State& state) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return kAccessDenied;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  // The spooler gets the default SIGPIPE back; this process ignores it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  char program[] = "lp";
-  char silent[] = "-s";
-  char* argv[] = {program, silent, nullptr};
-  pid_t child;
-  int error = posix_spawnp(&child, program, &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(ends[0]);
-  if (error != 0) {
-    close(ends[1]);
-    // The DOS error alone would not tell the user that nothing can be printed.
-    WriteErrorLine("cannot start the print spooler lp: " + std::string(std::strerror(error)));
-    return DosErrorOfOpen(error);
-  }
-  state.fd = ends[1];
-  state.spooler = child;
-  WatchSpooler(child);
-  return kNoError;
-}
-
 // Opens for writing; returns 0 or a DOS error number.
 DosError OpenForWriting(TextFile::State& state, ShortStr<> name) {
   switch (DeviceOf(name)) {
@@ -317,7 +192,7 @@ DosError OpenForWriting(TextFile::State& state, ShortStr<> name) {
       return kNoError;
     case Device::kPrinter:
       state.target = Target::kSpooler;
-      return StartSpooler(state);
+      return StartSpooler(state.fd, state.spooler);
     case Device::kNone:
       break;
   }
