@@ -495,10 +495,43 @@ pscribe_part() {
     " $(megabytes new.rss) " " $(megabytes existing.rss) "
 }
 
+# goal TEXT VALUE LIMIT: a goal row, whether VALUE (a ratio or ms) is at
+# most LIMIT; nothing when the figure was not measured.
+goals=()
+goal() {
+  [[ $2 == - || -z $2 || $2 == *[!0-9.-]* ]] && return
+  goals+=("| $1 | $2 | $(awk -v v="$2" -v l="$3" 'BEGIN { print v <= l ? "holds" : "does not hold" }') |")
+}
+goals_table() {
+  local n k base
+  if [[ $parts == *pscribe* ]]; then
+    goal "pscribe at most 2 x cat, 100 MB" "$(ratio 100.pscribe 100.cat)" 2
+    goal "pscribe at most 0.15 x enscript, 100 MB" "$(ratio 100.pscribe 100.enscript)" 0.15
+    goal "8,000 messages, new output at most 1.5 x existing" "$(ratio new existing)" 1.5
+  fi
+  if [[ $parts == *dirpick* ]]; then
+    for n in 100000 1000000; do
+      goal "first frame at most 0.7 x dialog, $(short $n)" "$(ratio $n.dirpick.frame $n.dialog.frame)" 0.7
+      goal "first frame at most 0.5 x nnn, $(short $n)" "$(ratio $n.dirpick.frame $n.nnn.frame)" 0.5
+      goal "first frame at most 2 x the floor, $(short $n)" "$(ratio $n.dirpick.frame $n.floor)" 2
+    done
+    goal "peak RSS at most dialog's, 1M" "$(ratio 1000000.dirpick.rss 1000000.dialog.rss)" 1
+    if [[ ${sizes##* } == 1000000 ]]; then
+      base=$(stats keys.roundtrip)
+      for k in PPage NPage Home End Up; do
+        goal "${key_label[$k]} at the end of 1M rows at most 10 ms" "$(millis "keys.dirpick.$k" "${base%% *}" | cut -d' ' -f1)" 10
+      done
+    fi
+  fi
+  ((${#goals[@]})) || return 0
+  table+=("" "**Goals** (ratios of the medians above; key times in ms less the round trip)." "" "| goal | measured | |" "|---|---:|---|" "${goals[@]}")
+}
+
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 load=$(cut -d' ' -f1 /proc/loadavg)
 [[ $parts == *dirpick* ]] && dirpick_part
 [[ $parts == *pscribe* ]] && pscribe_part
+goals_table
 
 commit=$(git rev-parse --short HEAD 2>/dev/null)
 git diff --quiet HEAD 2>/dev/null || commit+=" with changes"
