@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/raw_file.h"
+#include "strutil/byte_chunk.h"
 #include "strutil/string_routines.h"
 
 HeaderCacheRecord HeaderCache;
@@ -28,6 +29,25 @@ bool EndsLineAt(int position) {
   const uint8_t c = BufferByte(position);
   if (c == kLineFeed) return true;
   return c == kCarriageReturn && position < kHeadBufferSize && BufferByte(position + 1) != kLineFeed;
+}
+
+// The first position from `from` to `last` whose byte is a CR or an LF, or
+// last + 1: sixteen bytes at a time where the buffer holds them.
+int NextCrOrLf(int from, int last) {
+  int position = from;
+  while (position <= last) {
+    if (position - 1 + kChunkSize <= kHeadBufferSize) {
+      const ChunkMarks marks = MarkBytes(HeaderCache.HeadBuffer + position - 1, kLineFeed,
+                                         kCarriageReturn, kLineFeed);
+      if (marks.Any()) return std::min(position + marks.First(), last + 1);
+      position += kChunkSize;
+    } else {
+      const uint8_t c = BufferByte(position);
+      if (c == kLineFeed || c == kCarriageReturn) return position;
+      ++position;
+    }
+  }
+  return last + 1;
 }
 
 // Reads the first bytes of fileName into the cache; false when the file
@@ -56,7 +76,10 @@ void RebuildLineIndex() {
             IndexEntry{0, -1});
   HeaderCache.LineIndex[0] = {LineKey(1), 1};
   int count = 1;
-  for (int p = 1; p <= kHeadBufferSize - 2 && count < kLineIndexSize; ++p) {
+  constexpr int kLastScanned = kHeadBufferSize - 2;
+  // Only a CR or an LF can end a line.
+  for (int p = NextCrOrLf(1, kLastScanned); p <= kLastScanned && count < kLineIndexSize;
+       p = NextCrOrLf(p + 1, kLastScanned)) {
     if (!EndsLineAt(p)) continue;
     if (EndsLineAt(p + 1) || EndsLineAt(p + 2)) break;
     HeaderCache.LineIndex[count++] = {LineKey(p + 1), static_cast<int16_t>(p + 1)};
@@ -94,9 +117,13 @@ bool ReadHeaderAt(const IndexEntry& entry, const ShortStr<>& wanted, ShortStr<>&
 ShortStr<> ReadBufferLine(int16_t& readPos) {
   ShortStr<> line;
   while (readPos < HeaderCache.BytesRead) {
-    const uint8_t c = BufferByte(++readPos);
-    if (EndsLineAt(readPos)) break;
-    if (c != kCarriageReturn) line.Append(static_cast<char>(c));
+    // The bytes up to the next CR or LF go in as one run.
+    const int stop = NextCrOrLf(readPos + 1, HeaderCache.BytesRead);
+    line.Append(std::string_view(reinterpret_cast<const char*>(HeaderCache.HeadBuffer) + readPos,
+                                 stop - 1 - readPos));
+    readPos = int16_t(std::min<int>(stop, HeaderCache.BytesRead));
+    // A CR that ends no line (before an LF, or in the last position) is dropped.
+    if (stop <= HeaderCache.BytesRead && EndsLineAt(stop)) break;
   }
   return line;
 }

@@ -1,5 +1,6 @@
 #include "printer/message_pages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text_file.h"
@@ -18,8 +19,22 @@ constexpr std::string_view kContinuationPrefix = "        ";
 
 constexpr int kPieceCapacity = 255;
 
-bool IsHeaderKeyword(const ShortStr<>& word) {
+bool IsHeaderKeyword(std::string_view word) {
   return word == "date:" || word == "from:" || word == "to:" || word == "subject:";
+}
+
+// Whether the first word of piece (after leading blanks and tabs, ended by a
+// blank or a tab), in lower case, is one of the header keywords.
+bool StartsWithHeaderKeyword(std::string_view piece) {
+  constexpr std::string_view kWhite = " \t";
+  constexpr size_t kLongestKeyword = 8;
+  const size_t start = piece.find_first_not_of(kWhite);
+  if (start == std::string_view::npos) return false;
+  const std::string_view word = piece.substr(start, piece.find_first_of(kWhite, start) - start);
+  if (word.size() > kLongestKeyword) return false;
+  char lower[kLongestKeyword];
+  std::transform(word.begin(), word.end(), lower, LowerChar);
+  return IsHeaderKeyword(std::string_view(lower, word.size()));
 }
 
 constexpr int kBestRank = 4;
@@ -108,7 +123,7 @@ void WriteDefinition(TextFile& output, std::string_view name, const ShortStr<>& 
 }  // namespace
 
 LineKind LineKindOf(std::string_view piece, bool inHeaderBlock) {
-  if (inHeaderBlock) return IsHeaderKeyword(LowerCase(FirstWord(piece))) ? kBoldLine : kPlainLine;
+  if (inHeaderBlock) return StartsWithHeaderKeyword(piece) ? kBoldLine : kPlainLine;
   return !piece.empty() && piece[0] == '>' ? kItalicsLine : kPlainLine;
 }
 
