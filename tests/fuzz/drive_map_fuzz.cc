@@ -1,12 +1,12 @@
-// The drive map from its text (DOSDRIVES, read again for each input)
-// against a plain reading of the rule: comma-separated entries of a letter,
-// "=", a host directory and optionally ":" and a label after the last
-// colon; an entry that does not read so or names no directory is skipped, a
-// later entry for a letter replaces an earlier one, and without any drive
-// C: is "/". Each drive's root is the directory's canonical path, its label
-// the label in upper case (11 characters at most); the current drive is
-// the one whose root holds the working directory, the longest, else the
-// lowest mapped drive at its root.
+// The drive-map text, parsed alone and as the map that DOSDRIVES gives
+// (read again for each input), against a plain reading of the rule:
+// comma-separated entries of a letter, "=", a host directory and optionally
+// ":" and a label after the last colon; an entry that does not read so or
+// names no directory is skipped, a later entry for a letter replaces an
+// earlier one, and without any drive C: is "/". Each drive's root is the
+// directory's canonical path, its label the label in upper case (11
+// characters at most); the current drive is the one whose root holds the
+// working directory, the longest, else the lowest mapped drive at its root.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/internal/drives.h"
@@ -61,24 +62,34 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::map<int, Drive> ExpectedMap(std::string_view text) {
-  std::map<int, Drive> drives;
+// The entries as written: each comma-separated piece of at least three
+// characters whose second is "=", with the label after the last colon.
+std::vector<DriveMapEntry> ExpectedEntries(std::string_view text) {
+  std::vector<DriveMapEntry> entries;
   for (size_t start = 0; start <= text.size();) {
     size_t comma = std::min(text.find(',', start), text.size());
     std::string_view entry = text.substr(start, comma - start);
     start = comma + 1;
-    if (entry.size() < 2 || entry[1] != '=') continue;
-    char letter = entry[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z') continue;
+    if (entry.size() < 3 || entry[1] != '=') continue;
     std::string_view dir = entry.substr(2), label;
     if (size_t colon = dir.rfind(':'); colon != std::string_view::npos) {
       label = dir.substr(colon + 1);
       dir = dir.substr(0, colon);
     }
-    if (!IsDirectory(std::string(dir))) continue;
-    Drive drive{Canonical(std::string(dir)), ""};
-    for (char c : label.substr(0, 11)) drive.label += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    entries.push_back({entry[0], std::string(dir), std::string(label)});
+  }
+  return entries;
+}
+
+// The drives those entries give, by number.
+std::map<int, Drive> ExpectedMap(const std::vector<DriveMapEntry>& entries) {
+  std::map<int, Drive> drives;
+  for (const DriveMapEntry& entry : entries) {
+    char letter = entry.Letter;
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !IsDirectory(entry.HostDir)) continue;
+    Drive drive{Canonical(entry.HostDir), ""};
+    for (char c : entry.Label.substr(0, 11)) drive.label += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     drives[letter - 'A' + 1] = drive;
   }
   if (drives.empty()) drives[3] = {"/", ""};
@@ -99,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setenv("DOSDRIVES", text.c_str(), 1);
   ResetDriveMap();
 
-  const std::map<int, Drive> expected = ExpectedMap(text);
+  const std::vector<DriveMapEntry> entries = ExpectedEntries(text);
+  if (ParseDriveMapText(text) != entries) PropertyFailed("the entries of the text", Shown(text));
+  const std::map<int, Drive> expected = ExpectedMap(entries);
   for (int d = 1; d <= 26; ++d) {
     auto it = expected.find(d);
     const std::string letter(1, char('A' + d - 1));

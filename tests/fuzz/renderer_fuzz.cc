@@ -31,7 +31,9 @@ constexpr int kExplicit = 0x100;
 // The DOS colour of each ANSI colour number 0-7.
 constexpr int kDosOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The byte each glyph shows.
+constexpr int kUnknown = -1;
+
+// The byte each glyph shows (the first, where two look alike).
 const std::map<std::string, int>& GlyphBytes() {
   static const std::map<std::string, int> bytes = [] {
     std::map<std::string, int> m;
@@ -45,7 +47,7 @@ const std::map<std::string, int>& GlyphBytes() {
 class Terminal {
  public:
   Terminal(int rows, int columns)
-      : rows_(rows), columns_(columns), glyph_(rows * columns, "unknown"),
+      : rows_(rows), columns_(columns), glyph_(rows * columns, kUnknown),
         attr_(rows * columns, -1) {}
 
   void Receive(std::string_view out) {
@@ -71,13 +73,13 @@ class Terminal {
         code = (code << 6) | (uint8_t(out[i + k]) & 0x3f);
       }
       if (code < 0x20 || (code >= 0x7f && code < 0xa0)) Fail("a control character", out, i);
-      std::string glyph(out.substr(i, length));
-      if (!GlyphBytes().count(glyph)) Fail("a character that is no CP437 glyph", out, i);
+      auto shown = GlyphBytes().find(std::string(out.substr(i, length)));
+      if (shown == GlyphBytes().end()) Fail("a character that is no CP437 glyph", out, i);
       if (row_ < 1 || row_ > rows_ || column_ < 1 || column_ > columns_) {
         Fail("a glyph off the terminal", out, i);
       }
       if (attr_now_ < 0) Fail("a glyph in unknown colours", out, i);
-      glyph_[Index(row_, column_)] = glyph;
+      glyph_[Index(row_, column_)] = shown->second;
       attr_[Index(row_, column_)] = attr_now_;
       ++column_;  // past the last column: the next glyph would wrap
       i += length;
@@ -88,19 +90,23 @@ class Terminal {
   void CheckShows() const {
     for (int row = 1; row <= rows_; ++row) {
       for (int column = 1; column <= columns_; ++column) {
-        const std::string& glyph = glyph_[Index(row, column)];
+        const int glyph = glyph_[Index(row, column)];
         int attr = attr_[Index(row, column)];
-        std::string at = " at row " + std::to_string(row) + " column " + std::to_string(column);
+        auto at = [row, column] {
+          return " at row " + std::to_string(row) + " column " + std::to_string(column);
+        };
         if (row > kScreenRows || column > kScreenColumns) {
-          if (glyph != " " || attr != kDefault) PropertyFailed("outside the screen stays blank" + at);
+          if (glyph != ' ' || attr != kDefault) PropertyFailed("outside the screen stays blank" + at());
           continue;
         }
         Cell cell = ScreenCell(column, row);
-        if (glyph != Cp437Glyph(cell.character)) {
-          PropertyFailed("the cell's glyph" + at, Shown(glyph) + " for byte " + std::to_string(cell.character));
+        if (glyph != cell.character &&
+            (glyph == kUnknown || Cp437Glyph(uint8_t(glyph)) != Cp437Glyph(cell.character))) {
+          PropertyFailed("the cell's glyph" + at(),
+                         "that of byte " + std::to_string(glyph) + " for byte " + std::to_string(cell.character));
         }
         if (attr != (cell.attr & 0x7f)) {
-          PropertyFailed("the cell's colours" + at, std::to_string(attr) + " for attribute " +
+          PropertyFailed("the cell's colours" + at(), std::to_string(attr) + " for attribute " +
                                                         std::to_string(cell.attr));
         }
       }
@@ -146,7 +152,7 @@ class Terminal {
       column_ = numbers[1];
     } else if (!question && final == 'J' && numbers == std::vector<int>{2}) {
       if (attr_now_ < 0) Fail("clearing in unknown colours", out, at);
-      std::fill(glyph_.begin(), glyph_.end(), " ");
+      std::fill(glyph_.begin(), glyph_.end(), ' ');
       std::fill(attr_.begin(), attr_.end(), attr_now_);
     } else if (!question && final == 'm' && numbers == std::vector<int>{0}) {
       attr_now_ = kDefault;
@@ -162,7 +168,7 @@ class Terminal {
   }
 
   int rows_, columns_;
-  std::vector<std::string> glyph_;
+  std::vector<int> glyph_;  // the byte whose glyph is shown; kUnknown before clearing
   std::vector<int> attr_;  // -1 while unknown
   int attr_now_ = -1;      // what the terminal writes and clears in; -1 unknown
   int row_ = 0, column_ = 0;  // 0 while unknown
