@@ -68,14 +68,21 @@ int BreakColumn(std::string_view text, bool& prefixed) {
 
 ChunkMarks EscapesIn(const void* chunk) { return MarkBytes(chunk, '(', ')', '\\'); }
 
-// Copies count bytes from in to out, with a backslash before each marked one.
-char* CopyEscaped(char* out, const char* in, const ChunkMarks& marks, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    *out = '\\';
-    out += marks.At(int(i));
-    *out++ = in[i];
+// Copies count bytes from in to out, with a backslash before each marked
+// one: the runs between the marked bytes go as they are.
+char* CopyEscaped(char* out, const char* in, ChunkMarks marks, size_t count) {
+  size_t copied = 0;
+  while (marks.Any()) {
+    const size_t at = marks.First();
+    std::memcpy(out, in + copied, at - copied);
+    out += at - copied;
+    *out++ = '\\';
+    *out++ = in[at];
+    copied = at + 1;
+    marks.Clear(int(at));
   }
-  return out;
+  std::memcpy(out, in + copied, count - copied);
+  return out + count - copied;
 }
 
 // Writes text escaped at out (room for twice its length); returns the end.

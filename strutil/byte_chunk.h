@@ -17,6 +17,7 @@ struct ChunkMarks {
 
   bool Any() const { return (halves[0] | halves[1]) != 0; }
   bool At(int i) const { return reinterpret_cast<const unsigned char*>(halves)[i] != 0; }
+  void Clear(int i) { reinterpret_cast<unsigned char*>(halves)[i] = 0; }
   // The position (0-15) of the first byte found; only when Any().
   int First() const {
     const int half = halves[0] != 0 ? 0 : 1;

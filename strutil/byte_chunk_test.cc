@@ -22,6 +22,14 @@ TEST(ByteChunkTest, MarksTheWantedBytesWhereverTheyStand) {
     }
   }
   EXPECT_FALSE(MarkBytes(std::string(kChunkSize, 'x').data(), '(', ')', '\\').Any());
+  // Cleared marks give way to the next one, and at last to none.
+  ChunkMarks marks = MarkBytes("a(b)c\\ddddddddddd", '(', ')', '\\');
+  for (int expected : {1, 3, 5}) {
+    ASSERT_TRUE(marks.Any());
+    EXPECT_EQ(marks.First(), expected);
+    marks.Clear(expected);
+  }
+  EXPECT_FALSE(marks.Any());
   // Bytes above 127 compare as themselves.
   const std::string high(kChunkSize, '\xff');
   EXPECT_EQ(MarkBytes(high.data(), '\xff', 'a', 'b').First(), 0);
