@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/page_array.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
 
@@ -220,32 +221,45 @@ bool FormOfName(std::string_view name, DosForm& form) {
   return baseLength > 0 && (!dot || extLength > 0);
 }
 
+// Chunks come straight from the host and go straight back to it, so that a
+// large directory's names cost no memory once the naming is gone.
 struct DirectoryNames::Arena {
-  std::vector<std::unique_ptr<char[]>> chunks;
-  std::vector<size_t> ends;   // of the names in each chunk
+  struct Chunk {
+    char* bytes;
+    size_t size;
+    size_t end;  // of the names in it
+  };
+  std::vector<Chunk> chunks;
   size_t used = kChunkBytes;  // in the last chunk
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    for (const Chunk& chunk : chunks) FreePages(chunk.bytes, chunk.size);
+  }
 
   uint32_t Add(std::string_view name) {
     size_t bytes = name.size() + 1;
     if (used + bytes > kChunkBytes) {
       if (chunks.size() == kMaxChunks) RuntimeError(kHeapFull, "directory names");
-      // new char[] leaves the memory untouched: only what is written is
-      // taken from the host. A name longer than a chunk gets one of its own.
-      chunks.emplace_back(new char[std::max(bytes, kChunkBytes)]);
-      ends.push_back(0);
+      // Pages are taken from the host only as names are written to them. A
+      // name longer than a chunk gets one of its own.
+      size_t size = std::max(bytes, kChunkBytes);
+      chunks.push_back({static_cast<char*>(MapPages(size)), size, 0});
       used = 0;
     }
-    char* at = chunks.back().get() + used;
+    char* at = chunks.back().bytes + used;
     std::memcpy(at, name.data(), name.size());
     at[name.size()] = '\0';
     uint32_t ref = uint32_t((chunks.size() - 1) << kChunkBits | used);
     used += bytes;
-    ends.back() = used;
+    chunks.back().end = used;
     return ref;
   }
 
   const char* At(uint32_t ref) const {
-    return chunks[ref >> kChunkBits].get() + (ref & (kChunkBytes - 1));
+    return chunks[ref >> kChunkBits].bytes + (ref & (kChunkBytes - 1));
   }
 };
 
@@ -334,9 +348,9 @@ void DirectoryNames::Name(DosForm* dosNames) const {
   // Found in the arena's order, which reads it from front to back.
   KeyTable<uint32_t> shaped;
   DosForm form;
-  for (size_t c = 0; c < arena.chunks.size(); ++c) {
-    const char* name = arena.chunks[c].get();
-    for (const char* end = name + arena.ends[c]; name < end; name += std::strlen(name) + 1) {
+  for (const Arena::Chunk& chunk : arena.chunks) {
+    const char* name = chunk.bytes;
+    for (const char* end = name + chunk.end; name < end; name += std::strlen(name) + 1) {
       if (FormOfName(name, form)) ++shaped.Emplace(Key(form), 0);
     }
   }

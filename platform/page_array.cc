@@ -11,6 +11,8 @@ void* MapPages(size_t bytes) {
   return block;
 }
 
+void FreePages(void* block, size_t bytes) { munmap(block, bytes); }
+
 void UnmapPages(void* begin, void* end) {
   munmap(begin, static_cast<char*>(end) - static_cast<char*>(begin));
 }

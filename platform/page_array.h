@@ -10,6 +10,8 @@
 // Bytes, zero-filled, from a page boundary on; ends the process with runtime
 // error 203 when the host cannot give them.
 void* MapPages(size_t bytes);
+// Gives back a whole block from MapPages.
+void FreePages(void* block, size_t bytes);
 // The host's page size.
 size_t PageBytes();
 // Gives back the pages in [begin, end), both page boundaries, of a block
