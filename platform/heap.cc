@@ -1,15 +1,18 @@
 #include "platform/heap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <memory>
-#include <vector>
+#include <cstdint>
 
 #include "platform/process.h"
 #include "platform/test_hooks.h"
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t{1} << 20;
+// A chunk is one huge page of the host where it has them: a walk along a
+// list of a million nodes then touches a few dozen pages, not thousands.
+constexpr size_t kChunkBytes = size_t{2} << 20;
 constexpr size_t kAlignment = 16;
 static_assert(kAlignment >= alignof(std::max_align_t));
 
@@ -17,9 +20,22 @@ struct Arena {
   size_t untaken = kDefaultHeapBytes;  // size not yet taken into chunks
   char* free = nullptr;                // the free rest of the newest chunk
   size_t freeBytes = 0;
-  // Every chunk ever taken, so that blocks stay valid to the end.
-  std::vector<std::unique_ptr<char[]>> chunks;
 };
+
+// A chunk of memory at a multiple of its size, untouched: the host commits
+// it only as blocks on it are written.
+char* NewChunk(size_t bytes) {
+  size_t mapped = bytes + kChunkBytes;
+  void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) RuntimeError(kHeapFull, "memory allocation");
+  char* start = static_cast<char*>(block);
+  char* aligned = start + (kChunkBytes - reinterpret_cast<uintptr_t>(start) % kChunkBytes) % kChunkBytes;
+  if (aligned > start) munmap(start, aligned - start);
+  char* end = start + mapped;
+  if (end > aligned + bytes) munmap(aligned + bytes, end - (aligned + bytes));
+  madvise(aligned, bytes, MADV_HUGEPAGE);
+  return aligned;
+}
 
 Arena& TheArena() {
   static Arena arena;
@@ -41,11 +57,9 @@ void* HeapNew(size_t size) {
     // The rest of the old chunk is given up; at most one block's size per
     // chunk is lost that way.
     size_t chunk = std::max(size, std::min(kChunkBytes, arena.untaken));
-    // new char[] leaves the memory untouched, so the host commits a page
-    // only when a block on it is first written.
-    arena.chunks.emplace_back(new char[chunk]);
+    // Chunks are never given back, so that blocks stay valid to the end.
     arena.untaken -= chunk;
-    arena.free = arena.chunks.back().get();
+    arena.free = NewChunk(chunk);
     arena.freeBytes = chunk;
   }
   void* block = arena.free;

@@ -2,7 +2,8 @@
 // given back; the whole arena lives until the process ends.
 //
 // The arena takes host memory in chunks as blocks are asked for, so an
-// arena that is never filled costs only what was handed out.
+// arena that is never filled costs only what was handed out, rounded up to
+// the host's page (a 2 MiB huge page where the host gives them).
 #ifndef PLATFORM_HEAP_H_
 #define PLATFORM_HEAP_H_
 
