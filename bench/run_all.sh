@@ -535,8 +535,8 @@ goals_table
 
 commit=$(git rev-parse --short HEAD 2>/dev/null)
 git diff --quiet HEAD 2>/dev/null || commit+=" with changes"
-printf 'Measured %s on %s cores (%s; load average %s at the start, %s at the end), commit %s; median (min-max) of %d runs each, the programs interleaved.\n' \
-  "$started" "$(nproc)" "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" "$load" \
-  "$(cut -d' ' -f1 /proc/loadavg)" "$commit" "$runs"
+printf 'Measured %s in %d minutes on %s cores (%s; load average %s at the start, %s at the end), commit %s; median (min-max) of %d runs each, the programs interleaved.\n' \
+  "$started" $(((SECONDS + 30) / 60)) "$(nproc)" "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" \
+  "$load" "$(cut -d' ' -f1 /proc/loadavg)" "$commit" "$runs"
 for note in "${notes[@]}"; do printf '\n%s.\n' "$note"; done
 printf '%s\n' "${table[@]}"
