@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/host_open.h"
 #include "platform/internal/drives.h"
+#include "platform/internal/process.h"
 #include "platform/process.h"
 
 namespace {

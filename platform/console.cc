@@ -8,6 +8,7 @@
 
 #include "platform/host_io.h"
 #include "platform/internal/console.h"
+#include "platform/internal/process.h"
 #include "platform/internal/screen.h"
 #include "platform/process.h"
 #include "platform/screen.h"

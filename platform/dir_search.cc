@@ -20,6 +20,7 @@
 #include "platform/dos_time.h"
 #include "platform/drives.h"
 #include "platform/internal/drives.h"
+#include "platform/internal/process.h"
 #include "platform/internal/slow_work.h"
 #include "platform/page_array.h"
 #include "platform/process.h"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/internal/process.h"
 #include "platform/page_array.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"

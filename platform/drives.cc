@@ -12,6 +12,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/internal/drives.h"
+#include "platform/internal/process.h"
 #include "platform/internal/slow_work.h"
 #include "platform/naming_cache.h"
 #include "platform/process.h"

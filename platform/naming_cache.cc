@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/internal/process.h"
 #include "platform/process.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host_io.h"
+#include "platform/internal/process.h"
 #include "platform/test_hooks.h"
 
 namespace {

@@ -13,11 +13,6 @@
 // (operator new) ends the process with runtime error 203.
 void StartProcess();
 
-// After a host call that failed: when it failed for want of memory (errno
-// ENOMEM), ends the process with runtime error 203 as operator new does,
-// rather than letting the failure pass for a missing or unreadable file.
-void EndIfOutOfMemory(int hostErrno);
-
 // Flushes standard output, runs the end-of-process routines and exits.
 [[noreturn]] void EndProcess(int code);
 
@@ -25,21 +20,5 @@ void EndIfOutOfMemory(int hostErrno);
 // "Runtime error NNN at <where>." and a line end to standard error, then
 // ends the process with exit code `code`. `where` names the operation.
 [[noreturn]] void RuntimeError(int code, std::string_view where);
-
-// The exit code the process is ending with, while the end-of-process
-// routines run; 0 before.
-int EndingCode();
-
-// Writes "<program>: " + text and a line end to standard error: a host
-// failure that the DOS error returned to the program cannot tell.
-void WriteErrorLine(std::string_view text);
-
-// Registers a routine that EndProcess runs before exiting (the renderer's
-// terminal restore). Routines run once, last registered first.
-void AtProcessEnd(void (*routine)());
-
-// Makes a write to a pipe whose reader went away fail, to be reported as a
-// write failure, instead of killing the process without a word (SIGPIPE).
-void LetBrokenPipesFail();
 
 #endif  // PLATFORM_PROCESS_H_

@@ -1,3 +1,4 @@
+#include "platform/internal/process.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/host_open.h"
+#include "platform/internal/process.h"
 #include "platform/process.h"
 
 extern char** environ;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/host_io.h"
+#include "platform/internal/process.h"
 #include "platform/key_decoder.h"
 #include "platform/process.h"
 #include "platform/renderer.h"

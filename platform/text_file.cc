@@ -13,6 +13,7 @@
 #include "platform/host_open.h"
 #include "platform/host_io.h"
 #include "platform/internal/console.h"
+#include "platform/internal/process.h"
 #include "platform/internal/screen.h"
 #include "platform/process.h"
 #include "platform/screen.h"
