@@ -18,17 +18,8 @@ fail() {
 }
 
 mkdir msgs
-cat >msgs/one.txt <<'TEXT'
-From: Ann Example <ann@example.org>
-Date: Mon, 5 Feb 1996 10:00:00 +0100
-Subject: Parens (and) back\slash
-To: bob@example.org
-
-Hello Bob,
-> quoted line
-> another
-Bye
-TEXT
+# One page, after a message of three.
+printf 'From: Ann Example <ann@example.org>\nSubject: short\n\nHello Bob,\n' >msgs/one.txt
 # A message of 4 bold header lines, the empty line and 100 body lines fills
 # 52 + 52 + 1 lines: three pages; the next message starts again at page 1.
 {
