@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,14 @@ constexpr size_t kStatBatch = 1024;
 // calls on different entries run side by side in the host.
 constexpr unsigned kMaxStatThreads = 8;
 
+// The cores this process may run on (which a CPU affinity mask, as taskset
+// or a container sets it, may make fewer than the machine has).
+unsigned CoresToRunOn() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 // Names the entries and finds their facts. The stat calls, most of the cost
 // of listing a large directory, run on several threads on a machine with
 // several cores; with a pattern that matches every name they run while the
@@ -121,7 +130,7 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
     }
   };
   if (!everyName) names.Name(dosNames.data());
-  unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMaxStatThreads);
+  unsigned threads = std::min(CoresToRunOn(), kMaxStatThreads);
   threads = std::min<size_t>(threads, (names.size() + kStatBatch - 1) / kStatBatch);
   // The helpers start with every signal blocked, so that signals still
   // reach the caller's thread alone.
