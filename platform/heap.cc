@@ -20,11 +20,12 @@ struct Arena {
   size_t untaken = kDefaultHeapBytes;  // size not yet taken into chunks
   char* free = nullptr;                // the free rest of the newest chunk
   size_t freeBytes = 0;
+  size_t chunksTaken = 0;
 };
 
 // A chunk of memory at a multiple of its size, untouched: the host commits
-// it only as blocks on it are written.
-char* NewChunk(size_t bytes) {
+// it only as blocks on it are written, a huge page at a time if `huge`.
+char* NewChunk(size_t bytes, bool huge) {
   size_t mapped = bytes + kChunkBytes;
   void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) RuntimeError(kHeapFull, "memory allocation");
@@ -33,7 +34,7 @@ char* NewChunk(size_t bytes) {
   if (aligned > start) munmap(start, aligned - start);
   char* end = start + mapped;
   if (end > aligned + bytes) munmap(aligned + bytes, end - (aligned + bytes));
-  madvise(aligned, bytes, MADV_HUGEPAGE);
+  if (huge) madvise(aligned, bytes, MADV_HUGEPAGE);
   return aligned;
 }
 
@@ -59,7 +60,9 @@ void* HeapNew(size_t size) {
     size_t chunk = std::max(size, std::min(kChunkBytes, arena.untaken));
     // Chunks are never given back, so that blocks stay valid to the end.
     arena.untaken -= chunk;
-    arena.free = NewChunk(chunk);
+    // The first chunk keeps small pages, so that a short list costs only
+    // the pages it writes.
+    arena.free = NewChunk(chunk, arena.chunksTaken++ > 0);
     arena.freeBytes = chunk;
   }
   void* block = arena.free;
