@@ -110,6 +110,10 @@ while [ ! -e "$state.go" ]; do sleep 0.05; done
 if [ -n "${MEMLIMIT:-}" ]; then
   # In c:\many under a memory limit, the errors kept apart from the pane.
   (cd ../many && ulimit -v "$MEMLIMIT" && exec "$DIRPICK" "$@" 2>"$state.stderr")
+elif [ -n "${ERRORS_APART:-}" ]; then
+  # Also the shell's own report of a signal that ended dirpick.
+  exec 2>"$state.stderr"
+  "$DIRPICK" "$@"
 else
   "$DIRPICK" "$@"
 fi
@@ -149,7 +153,7 @@ start_pane() {
   shift
   state="$work/state/$session"
   tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    env MEMLIMIT="${MEMLIMIT:-}" DOSDRIVES="$DOSDRIVES" bash "$work/wrapper.sh" "$state" "$@"
+    env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
   before=$(pane_with_colours)
@@ -271,6 +275,18 @@ if start_dialog unknown -o "c:\\out.txt"; then
   finish_dialog 0
   result_is ''
 fi
+
+# A signal in mid-dialog: the terminal is given back first, then dirpick ends
+# as the signal's default would, or with 143 and 129 for TERM and HUP.
+for signal in QUIT:131 ALRM:142 USR1:138 TERM:143 HUP:129 RTMIN:162; do
+  IFS=: read -r name code <<<"$signal"
+  if ERRORS_APART=1 start_dialog "sig$name" -o 'c:\out.txt'; then
+    pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
+    [ -n "$pid" ] && kill -s "$name" "$pid" || fail "sig$name: no dirpick to signal"
+    finish_dialog "$code"
+    result_is ''
+  fi
+done
 
 # Cancel with Esc after browsing: an empty result file, exit code 0.
 if start_dialog cancel -o "c:\\out.txt"; then
