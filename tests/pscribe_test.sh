@@ -329,13 +329,14 @@ named() { sed -E 's/^% (begin|end) .*/% \1 NAME/' "$1"; }
 "$pscribe" -o article.ps article.txt || fail "article.txt: exit code $?"
 named article.ps >article.expected
 mkfifo article.fifo
-for how in pipe substitution fifo console; do
+for how in pipe substitution fifo console console-file; do
   rm -f once.ps
   case $how in
     pipe) cat article.txt | timeout 20 "$pscribe" -o once.ps /dev/stdin ;;
     substitution) timeout 20 "$pscribe" -o once.ps <(cat article.txt) ;;
     fifo) (cat article.txt >article.fifo &) && timeout 20 "$pscribe" -o once.ps article.fifo ;;
     console) cat article.txt | timeout 20 setsid "$pscribe" -o once.ps con ;;
+    console-file) timeout 20 setsid "$pscribe" -o once.ps con <article.txt ;;
   esac
   status=$?
   expect_status 0 "message read once ($how)"
