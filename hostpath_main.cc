@@ -36,12 +36,37 @@ constexpr char kHelp[] =
 
 void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// A DOS path as shown in a message: a control byte would act on the
-// terminal, so it shows as '?'.
+// The length of the UTF-8 character that starts at text[i], or 0 where no
+// complete one does.
+size_t Utf8Length(std::string_view text, size_t i) {
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+  unsigned char lead = byte(i);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// A DOS path as shown in a message: a control would act on the terminal, so
+// a C0 or C1 control (also as UTF-8), DEL, and a byte that is no part of a
+// UTF-8 character (a C1 control on an 8-bit terminal) show as '?'.
 std::string Shown(std::string_view dosPath) {
-  std::string shown(dosPath);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  std::string shown;
+  for (size_t i = 0; i < dosPath.size();) {
+    size_t length = Utf8Length(dosPath, i);
+    unsigned char lead = static_cast<unsigned char>(dosPath[i]);
+    bool control = lead < 32 || lead == 127 ||
+                   (lead == 0xC2 && length == 2 && static_cast<unsigned char>(dosPath[i + 1]) < 0xA0);
+    if (length == 0 || control) {
+      shown += '?';
+      i += length == 0 ? 1 : length;
+    } else {
+      shown.append(dosPath.substr(i, length));
+      i += length;
+    }
   }
   return shown;
 }

@@ -85,6 +85,9 @@ TABLE
 # A control byte in a path is not sent to the terminal in the message.
 run "$(printf 'no\033[31mpe')"
 [ "$err" = "hostpath: no?[31mpe: file not found" ] || fail "control byte in a message: [$err]"
+# Nor is a C1 control, as UTF-8 or as a byte of its own; letters stay.
+run "$(printf 'caf\303\251-\302\23331m-\23332m-\303')"
+[ "$err" = "hostpath: café-?31m-?32m-?: file not found" ] || fail "C1 control in a message: [$err]"
 
 # A path too long for a DOS path is refused, not cut to another name.
 run "readme\\$(printf '%0250d' 0)"
