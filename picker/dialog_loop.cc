@@ -69,15 +69,20 @@ void RedrawFocusedList(const DialogState& d) {
   if (d.Focus == kFocusDrive) DrawDriveList(d.DriveCursor);
 }
 
+// Says that a path did not fit, until a key is pressed.
+void ShowPathTooLong() {
+  ShowMessageBox(10, 10, "Path too long");
+  ReadCommandKey();
+  CloseMessageBox();
+}
+
 // A path that the result cannot hold whole is not chosen: cut, it would
-// name another file or none. A message says so until a key is pressed.
+// name another file or none.
 void Choose(DialogState& d) {
   if (d.FileCursor == nullptr) return;
   ShortStr<> dir = WithBackslash(PickerSettings.CurrentDir);
   if (dir.size() + d.FileCursor->Name.size() > ShortStr<>::kCapacity) {
-    ShowMessageBox(10, 10, "Path too long");
-    ReadCommandKey();
-    CloseMessageBox();
+    ShowPathTooLong();
     return;
   }
   PickerSettings.Result = dir + d.FileCursor->Name;
@@ -93,27 +98,38 @@ void ShowCurrentDirectory(DialogState& d) {
   DrawDirList(d.PathCursor);
 }
 
+// Makes dir the current directory and shows its lists. A directory whose
+// scan could not name it whole is not entered: cut, the lists would be
+// those of another directory or none. True when entered.
+bool GoTo(DialogState& d, ShortStr<> dir) {
+  if (!ScanFits(dir)) {
+    ShowPathTooLong();
+    return false;
+  }
+  PickerSettings.CurrentDir = dir;
+  ShowCurrentDirectory(d);
+  return true;
+}
+
 void EnterDirectory(DialogState& d) {
   PickerSettingsRecord& s = PickerSettings;
   if (d.PathCursor == nullptr) return;
-  if (d.PathCursor->Name == "..") {
-    s.CurrentDir = ParentPath(s.CurrentDir);
-  } else {
-    s.CurrentDir = WithBackslash(s.CurrentDir) + d.PathCursor->Name;
+  // A name that does not fit makes a cut path, which leaves no room for
+  // the scan either.
+  if (GoTo(d, d.PathCursor->Name == ".." ? ParentPath(s.CurrentDir)
+                                         : WithBackslash(s.CurrentDir) + d.PathCursor->Name)) {
+    DrawPathLine(s.CurrentDir);
   }
-  ShowCurrentDirectory(d);
-  DrawPathLine(s.CurrentDir);
 }
 
 // Goes to the directory the drive had when the program started: the
 // dialog never changes the system's current directories.
 void ChangeDrive(DialogState& d) {
-  PickerSettingsRecord& s = PickerSettings;
   if (d.DriveCursor == nullptr) return;
-  s.CurrentDir = LowerCase(GetDir(DriveNumber(d.DriveCursor->Name[0])));
-  ShowCurrentDirectory(d);
-  DrawDriveList(d.DriveCursor);
-  DrawPathLine(s.CurrentDir);
+  if (GoTo(d, LowerCase(GetDir(DriveNumber(d.DriveCursor->Name[0]))))) {
+    DrawDriveList(d.DriveCursor);
+    DrawPathLine(PickerSettings.CurrentDir);
+  }
 }
 
 // The movement keys of a list; pageStep is one less than its visible rows.

@@ -306,15 +306,22 @@ TEST_F(DialogLoopTest, ChoosingWritesTheFullPathAndRestoresTheScreen) {
   }
 }
 
-TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
-  // c:\ and 26 levels of "dddddddd\", then "dddddddd.d": 247 characters.
+// A directory of drive C whose DOS path has 247 characters: c:\, 26 levels
+// of "dddddddd\", then "dddddddd.d"; by its DOS and its host path.
+struct LongDirectory {
   std::string dosPath = "c:\\", hostPath = "c";
-  for (int level = 0; level < 26; ++level) {
-    dosPath += "dddddddd\\";
-    hostPath += "/dddddddd";
+  LongDirectory() {
+    for (int level = 0; level < 26; ++level) {
+      dosPath += "dddddddd\\";
+      hostPath += "/dddddddd";
+    }
+    dosPath += "dddddddd.d";
+    hostPath += "/dddddddd.d";
   }
-  dosPath += "dddddddd.d";
-  hostPath += "/dddddddd.d";
+};
+
+TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
+  const auto [dosPath, hostPath] = LongDirectory();
   ASSERT_EQ(dosPath.size(), 247u);
   tree.File(hostPath + "/abc.txt");       // 255 characters with it: fits
   tree.File(hostPath + "/abcd.txt");      // 256: does not
@@ -341,6 +348,45 @@ TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
   Start(inLong);
   EXPECT_TRUE(Run(kDown + kEnter + kSpace + kHome + kEnter));
   EXPECT_EQ(PickerSettings.Result, dosPath + "\\abc.txt");
+}
+
+TEST_F(DialogLoopTest, ADirectoryTooLongForItsScanIsNotEntered) {
+  // The scan names the directory, a backslash and the pattern in 255
+  // characters: with *.*, ab makes 254, abcd 256; with *, abcd makes 254.
+  const auto [dosPath, hostPath] = LongDirectory();
+  tree.Dir(hostPath + "/ab");
+  tree.Dir(hostPath + "/abcd");
+  // Drive D's directory is as long as abcd's.
+  const std::string onD = "drives/d/" + hostPath.substr(2) + "/abcd";
+  tree.Dir(onD);
+  SetCurrentDirectory('D', tree.At(onD));
+  struct Case {
+    const char* pattern;
+    std::string enter;   // Path rows are .., ab, abcd; the first drive is C
+    std::string before;  // the same keys without the Enter
+    std::string enteredDir;  // "" when the message box shows instead
+  } cases[] = {
+      {"*.*", kAltP + kEnd + kEnter, kAltP + kEnd, ""},
+      {"*.*", kAltP + kDown + kEnter, kAltP + kDown, dosPath + "\\ab"},
+      {"*.*", kAltP + kEnter, kAltP, dosPath.substr(0, dosPath.rfind('\\'))},
+      {"*.*", kAltD + kDown + kEnter, kAltD + kDown, ""},
+      {"*", kAltP + kEnd + kEnter, kAltP + kEnd, dosPath + "\\abcd"},
+      {"*", kAltD + kDown + kEnter, kAltD + kDown, "d" + dosPath.substr(1) + "\\abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pattern + c.enter));
+    const std::vector<const char*> options = {"-p", dosPath.c_str(), "-i", c.pattern};
+    Screen after = ScreenAfter(c.enter, options);
+    if (c.enteredDir.empty()) {
+      // The message box until a key, which is taken; then the dialog as it was.
+      EXPECT_EQ(ScreenText(11, 11, 13), "Path too long");
+      EXPECT_EQ(PickerSettings.CurrentDir, dosPath);
+      EXPECT_TRUE(ScreenAfter(c.enter + kRight, options) == ScreenAfter(c.before, options));
+    } else {
+      EXPECT_EQ(PickerSettings.CurrentDir, c.enteredDir);
+      EXPECT_NE(ScreenText(11, 11, 13), "Path too long");
+    }
+  }
 }
 
 TEST_F(DialogLoopTest, CancellingLeavesTheResultEmpty) {

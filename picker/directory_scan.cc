@@ -34,6 +34,11 @@ void ScanDirectory() {
   CloseMessageBox();
 }
 
+bool ScanFits(ShortStr<> dir) {
+  int length = dir.size() + (dir.empty() || dir.back() == '\\' ? 0 : 1);
+  return length + PickerSettings.Pattern.size() <= ShortStr<>::kCapacity;
+}
+
 void ScanDrives() {
   ShowMessageBox(10, 10, "Finding valid drives...");
   RecycleList(DriveList);

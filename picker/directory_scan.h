@@ -11,6 +11,10 @@
 // starts with ".." unless CurrentDir is a drive's root.
 void ScanDirectory();
 
+// Whether the scan of dir can name it whole: dir, a backslash unless it
+// ends in one, and Pattern within a ShortStr.
+bool ScanFits(ShortStr<> dir);
+
 // Rebuilds DriveList from the drives of DriveLetters that answer a free
 // space query, in letter order, each with its volume label.
 void ScanDrives();

@@ -1,5 +1,7 @@
 #include "picker/picker_settings.h"
 
+#include "picker/directory_scan.h"
+
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -126,6 +128,8 @@ void ParsePickerCommandLine() {
   if (s.CurrentDir.back() == ':') {
     s.CurrentDir = LowerCase(GetDir(DriveNumber(s.CurrentDir[0])));
   }
+  // Cut, the start directory's scan would list another directory or none.
+  if (!ScanFits(s.CurrentDir)) PickerUsageError("start path too long");
   if (TextRewrite(s.OutputFile, s.OutputName) != 0) {
     PickerUsageError("could not write to " + s.OutputName);
   }

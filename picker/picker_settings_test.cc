@@ -134,6 +134,49 @@ TEST_F(PickerSettingsTest, UsageErrorsShowTheMessageAndTheUsageText) {
   }
 }
 
+TEST_F(PickerSettingsTest, AStartDirectoryItsScanCannotNameWholeIsAUsageError) {
+  // The scan names the directory, a backslash and the pattern in 255
+  // characters. c:\ and "x" padded to the given length.
+  auto path = [](size_t length) { return "c:\\" + std::string(length - 3, 'x'); };
+  const std::string fits = path(251), tooLong = path(252), withBackslash = path(251) + "\\";
+  const std::string longPattern(252, '?');
+  struct Case {
+    std::vector<const char*> args;
+    bool accepted;
+  } cases[] = {
+      {{"-o", "out", "-p", fits.c_str()}, true},
+      {{"-o", "out", "-p", tooLong.c_str()}, false},
+      {{"-o", "out", "-p", withBackslash.c_str()}, true},
+      {{"-o", "out", "-p", "c:", "-i", longPattern.c_str()}, false},
+      {{"-o", "out", "-p", "c:\\", "-i", longPattern.c_str()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    tree.File("work/sub/out", "keep");
+    Outcome outcome = Parse(c.args);
+    if (c.accepted) {
+      EXPECT_EQ(outcome.exitCode, -1);
+      EXPECT_EQ(outcome.output, "");
+    } else {
+      EXPECT_EQ(outcome.exitCode, 1);
+      EXPECT_EQ(outcome.output, std::string("start path too long\r\n") + kUsage);
+      EXPECT_EQ(Bytes("out"), "keep");
+    }
+  }
+  // The current directory as the start, too: c:\work, 27 levels of
+  // "\xxxxxxxx" and "\xx" make 253 characters.
+  std::string deep = "work";
+  for (int level = 0; level < 27; ++level) deep += "/xxxxxxxx";
+  deep += "/xx";
+  tree.Dir(deep);
+  StartPickerTest();
+  SetCurrentDirectory('C', tree.At(deep));
+  SetArguments({"-o", "c:\\work\\sub\\out"});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ExitCodeOf(ParsePickerCommandLine), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("start path too long\r\n") + kUsage);
+}
+
 TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
   Outcome all = Parse({"-o", "r", "-t", "Choose", "-e", "-m", "-1", "-w", "-n", "-i", "*.txt",
                        "-d", "CDZ", "-v"});

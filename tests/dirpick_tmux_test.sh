@@ -378,6 +378,24 @@ if start_dialog long -o 'c:\out.txt' -p "$long_dos"; then
   result_is "${long_dos//\\/\\\\}\\\\abc.txt\\r\\n"
 fi
 
+# Nor is a directory entered whose scan could not name it whole (the
+# directory, a backslash and *.* in 255 characters): ab makes 254 and is
+# entered, abcd 256 shows the box and the dialog stays where it was. A start
+# path too long so is a usage error.
+mkdir -p "$long_host/ab" "$long_host/abcd"
+: >"$long_host/ab/x"
+check_usage "start path too long" -o out -p "$long_dos\\abcd"
+if start_dialog longdir -o 'c:\out.txt' -p "$long_dos"; then
+  keys M-p End Enter
+  wait_until pane_shows '│Path too long│' || fail "longdir: no message box: $(pane)"
+  keys Space
+  wait_until test "$(cells "$(row 11)" 10 15)" != '│Path too long│' || fail "longdir: the box stays: [$(row 11)]"
+  [ -e "$state.exit" ] && fail "longdir: dirpick ended"
+  keys Up Enter M-f Enter
+  finish_dialog 0
+  result_is "${long_dos//\\/\\\\}\\\\ab\\\\x\\r\\n"
+fi
+
 # Host memory running out while a large directory is listed is runtime
 # error 203, reported after the terminal is given back. The limit is the
 # highest under which the same run without a terminal ended so.
