@@ -41,6 +41,7 @@ struct TextFile::State {
   int fd = -1;
   bool ownsFd = true;  // standard output is written but never closed
   pid_t spooler = -1;
+  bool anyWritten = false;  // some bytes went to fd
   ShortStr<> name;  // as opened, for the runtime error report
   // Writing: buffer[0, used) waits to be written. Reading: buffer[next, used)
   // is read but not yet taken; atEnd once the host file has ended, textEnded
@@ -120,6 +121,7 @@ bool FlushBuffer(TextFile::State& state) {
     state.used = 0;
     return true;
   }
+  state.anyWritten = true;
   if (state.target == Target::kConsole && ScreenInUse() && isatty(state.fd)) {
     HoldConsoleText(std::string_view(state.buffer, state.used));
     state.used = 0;
@@ -138,8 +140,11 @@ bool FlushBuffer(TextFile::State& state) {
 }
 
 // Closes the descriptor and waits for the spooler; false when either fails.
+// lp refuses an empty job: a spooler given nothing is ended before it sees
+// the end of its input, and nothing is queued.
 bool Release(TextFile::State& state) {
   bool ok = true;
+  if (state.spooler > 0 && !state.anyWritten) CancelPrintJob(state);
   if (state.writing) RemoveOutput(state.fd);
   if (state.fd >= 0 && state.ownsFd && close(state.fd) != 0) ok = false;
   state.fd = -1;

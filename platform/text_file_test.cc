@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,33 @@ TEST_F(SpoolerTest, SpoolerFailingIsRuntimeError101AtClose) {
   ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
   TextWriteLine(file, "lost");
   EXPECT_EQ(ExitCodeOf([&] { TextClose(file); }), kWriteFault);
+}
+
+TEST_F(SpoolerTest, ASpoolerGivenNothingEndsWithoutAJob) {
+  // As lp does, the job is queued at the end of the input, and an empty one
+  // is refused with a complaint and a failure.
+  FakeSpooler(
+      "cat > \"$OUT/input\"; : > \"$OUT/end\"\n"
+      "[ -s \"$OUT/input\" ] || { echo 'No file in print request.' >&2; exit 1; }");
+  struct Case {
+    const char* name;
+    std::function<void(TextFile&)> close;
+    int exitCode;
+  } cases[] = {
+      {"closed", [](TextFile& file) { TextClose(file); }, -1},
+      {"closed at the end", [](TextFile&) { EndProcess(0); }, 0},
+      {"written empty, closed", [](TextFile& file) { TextWrite(file, ""); TextClose(file); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile file;
+    ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitCodeOf([&] { c.close(file); }), c.exitCode);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(fs::exists(tree_.At("end")));
+  }
 }
 
 TEST_F(SpoolerTest, SpoolerGoneIsRuntimeError101OnWrite) {

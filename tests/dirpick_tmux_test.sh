@@ -95,6 +95,36 @@ piped '\033OE\033O2P\033O5Z\0\030\0.\033' 0 ''
 piped '\033OE\r' 0 'c:\\work\\notes.txt\r\n'
 piped '' 255 ''
 
+# The printer as the result file, through a fake lp that, as the real one,
+# queues the job at the end of its input and refuses an empty one with a
+# complaint: a cancel queues nothing and is a success, a choice prints the
+# path line.
+mkdir -p "$work/bin"
+cat >"$work/bin/lp" <<'LP'
+#!/bin/sh
+cat >"$LPJOB.in"
+[ -s "$LPJOB.in" ] || { echo 'lp: No file in print request.' >&2; exit 1; }
+mv "$LPJOB.in" "$LPJOB"
+LP
+chmod +x "$work/bin/lp"
+while read -r keys job; do
+  rm -f "$work/state/job" "$work/state/job.in"
+  (cd "$work/c/work" && printf "$keys" | PATH="$work/bin:$PATH" LPJOB="$work/state/job" \
+    timeout 20 setsid -w "$DIRPICK" -o lpt1 >/dev/null 2>"$work/state/stderr")
+  rc=$?
+  [ "$rc" = 0 ] || fail "-o lpt1, keys '$keys': exit code $rc: $(cat "$work/state/stderr")"
+  [ -s "$work/state/stderr" ] && fail "-o lpt1, keys '$keys': standard error has: $(cat "$work/state/stderr")"
+  if [ "$job" = - ]; then
+    [ -e "$work/state/job" ] && fail "-o lpt1, keys '$keys': a job was queued"
+  else
+    [ "$(od -An -c <"$work/state/job")" = "$(printf "$job" | od -An -c)" ] ||
+      fail "-o lpt1, keys '$keys': job [$(od -An -c <"$work/state/job")]"
+  fi
+done <<'CASES'
+\033 -
+\033OE\r c:\\work\\notes.txt\r\n
+CASES
+
 # ---------------------------------------------------------------- the dialog
 # The pane runs this wrapper: it fills the screen, waits for the go-ahead,
 # runs dirpick in c:\work, keeps its exit code and then stays quiet, so

@@ -5,10 +5,11 @@
 # changed. Its queues use a backend of the test's own that writes each job to
 # a file. Where cupsd cannot run here it exits 77, which CTest reports as
 # skipped.
-# Usage: pscribe_cups_test.sh PSCRIBE EXAMPLES_DIR
+# Usage: pscribe_cups_test.sh PSCRIBE EXAMPLES_DIR DIRPICK
 set -u
 pscribe=$(realpath "$1")
 examples=$(realpath "$2")
+dirpick=$(realpath "$3")
 export PATH="$PATH:/usr/sbin:/sbin"
 
 skip() {
@@ -161,6 +162,31 @@ while IFS='|' read -r path stdout stderr words; do
 done <<CASES
 $cups/no-lp|could not write to lpt1|pscribe: cannot start the print spooler lp: No such file or directory|${messages[*]}
 |could not read nosuch.txt||${messages[0]} nosuch.txt
+CASES
+
+# --- dirpick's result on the printer: a cancel gives the spooler nothing and
+# queues no job, as a success; a choice queues the path line. The keys come
+# from a pipe.
+mkdir "$cups/pick"
+: >"$cups/pick/chosen.txt"
+while read -r keys job; do
+  before=$(jobs_in testq)
+  (cd "$cups/pick" && printf "$keys" | DOSDRIVES="C=$cups/pick" setsid -w "$dirpick" -o lpt1 >"$cups/out" 2>"$cups/err")
+  status=$?
+  wait_for_jobs
+  [[ $status == 0 && ! -s $cups/err ]] || fail "dirpick, keys '$keys': exit code $status, standard error $(cat "$cups/err")"
+  new=$(comm -13 <(printf '%s\n' "$before") <(jobs_in testq))
+  if [[ $job == - ]]; then
+    [[ -z $new ]] || fail "dirpick, keys '$keys': a job arrived: $new"
+  elif [[ $(printf '%s\n' "$new" | grep -c .) != 1 ]]; then
+    fail "dirpick, keys '$keys': expected one new job in testq, found: '$new'"
+  else
+    [[ $(od -An -c <"$cups/jobs/testq/$new") == "$(printf "$job" | od -An -c)" ]] ||
+      fail "dirpick, keys '$keys': job [$(od -An -c <"$cups/jobs/testq/$new")]"
+  fi
+done <<'CASES'
+\033 -
+\r c:\\chosen.txt\r\n
 CASES
 
 # --- Failures: lp says why on standard error, then closing the output is
