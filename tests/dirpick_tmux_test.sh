@@ -7,6 +7,7 @@ set -u
 DIRPICK=$(realpath "$1")
 export DIRPICK
 source "$(dirname "$0")/memory_limits.sh"
+source "$(dirname "$0")/wait_until.sh"
 
 work=$(mktemp -d)
 sock=dp-$$
@@ -84,7 +85,7 @@ check_usage "could not write to nodir\\out" -o 'nodir\out'
 piped() {
   local rc
   rm -f "$work/c/piped.txt"
-  (cd "$work/c/work" && printf "$1" | timeout 20 setsid -w "$DIRPICK" -o 'c:\piped.txt' >/dev/null 2>&1)
+  (cd "$work/c/work" && printf "$1" | timeout 60 setsid -w "$DIRPICK" -o 'c:\piped.txt' >/dev/null 2>&1)
   rc=$?
   [ "$rc" = "$2" ] || fail "piped keys '$1': exit code $rc, not $2"
   [ "$(od -An -c <"$work/c/piped.txt")" = "$(printf "$3" | od -An -c)" ] ||
@@ -151,16 +152,6 @@ echo $? >"$state.exit"
 exec sleep 600
 WRAPPER
 
-# wait_until COMMAND...: polls until the command succeeds; false after 15 s.
-wait_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -ge 300 ] && return 1
-    sleep 0.05
-  done
-}
-
 pane() { tmux -L "$sock" capture-pane -p -t "$session"; }
 pane_with_colours() { tmux -L "$sock" capture-pane -p -e -t "$session"; }
 cursor() { tmux -L "$sock" display-message -p -t "$session" '#{cursor_x},#{cursor_y}'; }
@@ -172,6 +163,34 @@ row() { pane | sed -n "${1}p"; }
 cells() {
   local text=$1
   printf '%s' "${text:$(($2 - 1)):$3}"
+}
+
+# Conditions to wait for. shows ROW COLUMN TEXT: the row's cells from
+# COLUMN are TEXT.
+shows() { [ "$(cells "$(row "$1")" "$2" "${#3}")" = "$3" ]; }
+pane_is() { [ "$(pane_with_colours)" = "$1" ]; }
+cursor_is() { [ "$(cursor)" = "$1" ]; }
+
+# expect_cells WHAT ROW COLUMN TEXT: the row comes to show TEXT from COLUMN.
+expect_cells() {
+  wait_until shows "$2" "$3" "$4" && return
+  fail "$session: $1: row $2 is [$(row "$2")]"
+  pane | sed 's/^/  | /'
+}
+
+# settle: waits until two captures of the pane a moment apart agree and
+# keeps that pane in $settled, so that a snapshot never holds half an update.
+settle() {
+  settled=$(pane_with_colours)
+  wait_until settled_again || fail "$session: the pane does not settle"
+}
+settled_again() {
+  sleep 0.1
+  local now
+  now=$(pane_with_colours)
+  [ "$now" = "$settled" ] && return
+  settled=$now
+  return 1
 }
 
 # start_pane NAME ARGS...: a pane running dirpick ARGS (under the memory
@@ -186,26 +205,29 @@ start_pane() {
     env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
+  wait_until cursor_is 8,12 || { fail "$session: the cursor is at $(cursor), not after the prompt"; return 1; }
   before=$(pane_with_colours)
   before_cursor=$(cursor)
   : >"$state.go"
 }
 
-# start_dialog NAME ARGS...: start_pane, then waits until the dialog is shown.
+# start_dialog NAME ARGS...: start_pane, then waits until the dialog is
+# shown down to its bottom right corner.
 start_dialog() {
   start_pane "$@" || return 1
   wait_until pane_shows 'Open - ' || { fail "$session: no dialog"; pane; return 1; }
+  wait_until shows 21 75 '┘' || { fail "$session: the dialog is not drawn whole"; pane; return 1; }
 }
 
 # finish_dialog CODE: dirpick exited with CODE and the pane is as before.
 finish_dialog() {
-  wait_until test -e "$state.exit" || { fail "$session: dirpick did not end"; pane; return 1; }
+  wait_until test -s "$state.exit" || { fail "$session: dirpick did not end"; pane; return 1; }
   local code
   code=$(cat "$state.exit")
   [ "$code" = "$1" ] || fail "$session: exit code $code, not $1"
-  wait_until test "$(pane_with_colours)" = "$before" ||
+  wait_until pane_is "$before" ||
     fail "$session: the pane differs after the exit: $(diff <(printf '%s\n' "$before") <(pane_with_colours))"
-  [ "$(cursor)" = "$before_cursor" ] || fail "$session: cursor at $(cursor), was at $before_cursor"
+  wait_until cursor_is "$before_cursor" || fail "$session: cursor at $(cursor), was at $before_cursor"
 }
 
 # result_is TEXT: the result file holds exactly TEXT (printf form).
@@ -219,24 +241,28 @@ result_is() {
 
 # The dialog's cells, then Down and Enter choose the second file.
 if start_dialog choose -o "c:\\out.txt"; then
-  r2=$(row 2) r3=$(row 3) r4=$(row 4) r5=$(row 5) r14=$(row 14) r15=$(row 15) r21=$(row 21)
-  [ "$(cells "$r2" 2 16)" = '┌Open - c:\work─' ] || fail "top line: [$r2]"
-  [ "$(cells "$r2" 75 1)" = '┐' ] || fail "top right corner: [$r2]"
-  [ "$(cells "$r21" 2 1)$(cells "$r21" 75 1)" = '└┘' ] || fail "bottom corners: [$r21]"
-  [ "$(cells "$r3" 3 5)" = '╔File' ] || fail "File caption, focused: [$r3]"
-  [ "$(cells "$r3" 47 5)" = '┌Path' ] || fail "Path caption: [$r3]"
-  [ "$(cells "$r4" 5 40)" = 'notes.txt    1996-02-02 09:05         0k' ] || fail "first file row: [$r4]"
-  [ "$(cells "$r5" 5 40)" = 'readme.txt   1996-02-02 09:05         4k' ] || fail "second file row: [$r5]"
-  [ "$(cells "$r4" 52 2)" = '..' ] || fail "path row ..: [$r4]"
-  [ "$(cells "$r5" 52 3)" = 'src' ] || fail "path row src: [$r5]"
-  [ "$(cells "$r14" 48 2)" = 'C:' ] && [ "$(cells "$r14" 70 1)" = 'M' ] || fail "drive row C: [$r14]"
-  [ "$(cells "$r15" 48 7)" = 'D: data' ] || fail "drive row D: [$r15]"
-  [ "$(cells "$(row 19)" 47 10)" = '┌OK──────┐' ] || fail "OK button: [$(row 19)]"
-  [ "$(cells "$(row 19)" 57 10)" = '┌Cancel──┐' ] || fail "Cancel button: [$(row 19)]"
+  while IFS='|' read -r what at_row at_column text; do
+    expect_cells "$what" "$at_row" "$at_column" "$text"
+  done <<'CELLS'
+top line|2|2|┌Open - c:\work─
+top right corner|2|75|┐
+bottom left corner|21|2|└
+bottom right corner|21|75|┘
+File caption, focused|3|3|╔File
+Path caption|3|47|┌Path
+first file row|4|5|notes.txt    1996-02-02 09:05         0k
+second file row|5|5|readme.txt   1996-02-02 09:05         4k
+path row ..|4|52|..
+path row src|5|52|src
+drive row C|14|48|C:
+drive row C, its size|14|70|M
+drive row D|15|48|D: data
+OK button|19|47|┌OK──────┐
+Cancel button|19|57|┌Cancel──┐
+CELLS
   [ -e "$work/c/out.txt" ] && [ ! -s "$work/c/out.txt" ] || fail "result file not created empty"
   keys Down
-  wait_until test "$(cells "$(row 4)" 5 40)" = 'readme.txt   1996-02-02 09:05         4k' ||
-    fail "Down did not move the cursor: [$(row 4)]"
+  expect_cells "Down did not move the cursor" 4 5 'readme.txt   1996-02-02 09:05         4k'
   keys Enter
   finish_dialog 0
   result_is 'c:\\work\\readme.txt\r\n'
@@ -264,23 +290,24 @@ fi
 # nothing, and Space on Cancel.
 if start_dialog keys -o "c:\\out.txt"; then
   keys End
-  wait_until test "$(cells "$(row 4)" 5 10)" = 'readme.txt' || fail "End: [$(row 4)]"
+  expect_cells "End" 4 5 'readme.txt'
   keys Home
-  wait_until test "$(cells "$(row 4)" 5 9)" = 'notes.txt' || fail "Home: [$(row 4)]"
+  expect_cells "Home" 4 5 'notes.txt'
   keys PgDn
-  wait_until test "$(cells "$(row 4)" 5 10)" = 'readme.txt' || fail "PgDn: [$(row 4)]"
+  expect_cells "PgDn" 4 5 'readme.txt'
   keys PgUp Tab Tab BTab
-  wait_until test "$(cells "$(row 3)" 47 5)" = '╔Path' || fail "Shift-Tab: [$(row 3)]"
-  [ "$(cells "$(row 4)" 5 9)" = 'notes.txt' ] || fail "PgUp: [$(row 4)]"
+  expect_cells "Shift-Tab" 3 47 '╔Path'
+  expect_cells "PgUp" 4 5 'notes.txt'
   keys Down
-  wait_until test "$(cells "$(row 4)" 52 3)" = 'src' || fail "Down on Path: [$(row 4)]"
-  unchanged=$(pane_with_colours)
+  expect_cells "Down on Path" 4 52 'src'
+  settle
+  unchanged=$settled
   keys F1 Left Right DC '?' C-b C-f C-d
   keys BTab BTab
-  wait_until test "$(cells "$(row 19)" 57 7)" = '╔Cancel' || fail "Shift-Tab to Cancel: [$(row 19)]"
+  expect_cells "Shift-Tab to Cancel" 19 57 '╔Cancel'
   keys Tab Tab
-  wait_until test "$(cells "$(row 3)" 47 5)" = '╔Path' || fail "Tab back to Path: [$(row 3)]"
-  [ "$(pane_with_colours)" = "$unchanged" ] || fail "keys without an action changed the dialog"
+  expect_cells "Tab back to Path" 3 47 '╔Path'
+  wait_until pane_is "$unchanged" || fail "keys without an action changed the dialog"
   keys BTab BTab Space
   finish_dialog 0
   result_is ''
@@ -290,16 +317,17 @@ fi
 # bytes that would be Alt-O and Alt-C as scan codes, do nothing: the dialog
 # stays open and still takes keys.
 if start_dialog unknown -o "c:\\out.txt"; then
-  unchanged=$(pane_with_colours)
+  settle
+  unchanged=$settled
   keys -H 1b 4f 45            # keypad 5 in application mode
   keys -H 1b 4f 32 50         # Shift-F1 on some terminals
   keys -H 1b 4f 32 5a 1b 4f 35 61  # Esc O with unknown finals
   keys C-Space C-x
   keys C-Space .
   keys Down
-  wait_until test "$(cells "$(row 4)" 5 10)" = 'readme.txt' || fail "unknown: Down after them: [$(row 4)]"
+  expect_cells "Down after them" 4 5 'readme.txt'
   keys Up
-  wait_until test "$(pane_with_colours)" = "$unchanged" || fail "unknown: keys without an action changed the dialog"
+  wait_until pane_is "$unchanged" || fail "unknown: keys without an action changed the dialog"
   [ -e "$state.exit" ] && fail "unknown: dirpick ended"
   keys Escape
   finish_dialog 0
@@ -338,7 +366,7 @@ fi
 # stays there once the terminal has been given back.
 if start_dialog con -o con; then
   keys Enter
-  wait_until test -e "$state.exit" || fail "con: dirpick did not end"
+  wait_until test -s "$state.exit" || fail "con: dirpick did not end"
   [ "$(cat "$state.exit")" = 0 ] || fail "con: exit code $(cat "$state.exit"), not 0"
   wait_until pane_shows 'prompt> c:\work\notes.txt' || fail "con: the chosen path is not shown: $(pane)"
 fi
@@ -349,7 +377,7 @@ mkdir "$work/c/work/"$'d\xc2\x9b31m'
 printf 'x\n' >"$work/c/work/"$'d\xc2\x9b31m/x.txt'
 if start_dialog csi -o con -p $'c:\\work\\d\xc2\x9b31m'; then
   keys Enter
-  wait_until test -e "$state.exit" || fail "csi: dirpick did not end"
+  wait_until test -s "$state.exit" || fail "csi: dirpick did not end"
   [ "$(cat "$state.exit")" = 0 ] || fail "csi: exit code $(cat "$state.exit"), not 0"
   wait_until pane_shows 'prompt> c:\work\d┬¢31m\x.txt' || fail "csi: the path is not shown as glyphs: $(pane)"
 fi
@@ -358,8 +386,8 @@ fi
 # like one mapped to a missing directory.
 : >"$work/afile"
 if DOSDRIVES="$DOSDRIVES,E=$work/missing,F=$work/afile:FILE" start_dialog filedrive -o "c:\\out.txt"; then
-  [ "$(cells "$(row 15)" 48 7)" = 'D: data' ] || fail "filedrive: drive row D: [$(row 15)]"
-  [ "$(cells "$(row 16)" 48 25)" = "$(printf '%25s' '')" ] || fail "filedrive: a third drive: [$(row 16)]"
+  expect_cells "drive row D" 15 48 'D: data'
+  expect_cells "a third drive" 16 48 "$(printf '%25s' '')"
   keys Escape
   finish_dialog 0
 fi
@@ -401,7 +429,7 @@ if start_dialog long -o 'c:\out.txt' -p "$long_dos"; then
   wait_until pane_shows '│Path too long│' || fail "long: no message box: $(pane)"
   result_is ''
   keys Space
-  wait_until test "$(cells "$(row 11)" 10 15)" != '│Path too long│' || fail "long: the box stays: [$(row 11)]"
+  wait_until not shows 11 10 '│Path too long│' || fail "long: the box stays: [$(row 11)]"
   [ -e "$state.exit" ] && fail "long: dirpick ended"
   keys Up Enter
   finish_dialog 0
