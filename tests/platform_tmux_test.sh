@@ -10,6 +10,7 @@
 set -euo pipefail
 demo=$(realpath "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+source "$(dirname "$0")/wait_until.sh"
 
 tmp=$(mktemp -d)
 sock=plat-$$
@@ -27,20 +28,18 @@ fail() {
   exit 1
 }
 
-# Waits (up to 10 s) until the pane shows the text; with -x, a whole line
-# that is the text (trailing blanks do not count).
-wait_for() {
+# pane_shows [-x] TEXT: the pane shows the text; with -x, a whole line that
+# is the text (trailing blanks do not count).
+pane_shows() {
   local whole=()
   if [[ $1 == -x ]]; then
     whole=(-x)
     shift
   fi
-  for _ in $(seq 100); do
-    tm capture-pane -p | sed 's/ *$//' | grep -qF "${whole[@]}" -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the pane never showed: $1"
+  tm capture-pane -p | sed 's/ *$//' | grep -qF "${whole[@]}" -- "$1"
 }
+# wait_for [-x] TEXT: waits until the pane shows the text.
+wait_for() { wait_until pane_shows "$@" || fail "the pane never showed: ${!#}"; }
 
 ln -s "$demo" "$tmp/demo"
 tm new-session -d -x 80 -y 25 -c "$tmp" "bash --norc --noprofile"
@@ -59,7 +58,9 @@ start_demo() {
   wait_for "stty -g >after.stty"
   tm capture-pane -p | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$tmp/before.txt"
   tm send-keys Enter
+  # Its first row, then its last one, drawn after the others.
   wait_for "Platform demo"
+  wait_for "q quits, e ends with a runtime error"
 }
 
 # After the demo ended: the pane is the recorded one followed by the
@@ -67,13 +68,12 @@ start_demo() {
 expect_given_back() {
   local run=$1
   shift
-  for _ in $(seq 100); do
-    [[ -s $tmp/after.stty ]] && break
-    sleep 0.1
-  done
-  [[ -s $tmp/after.stty ]] || fail "$run: the demo did not end"
+  wait_until test -s "$tmp/after.stty" || fail "$run: the demo did not end"
   local lines
   lines=$(wc -l <"$tmp/before.txt")
+  # The shell wrote the last line before it ran stty; the pane may show it
+  # only later.
+  wait_until line_is $((lines + $#)) "${!#}" || fail "$run: line $((lines + $#)) is not '${!#}'"
   tm capture-pane -p >"$tmp/after.txt"
   head -n "$lines" "$tmp/after.txt" | diff "$tmp/before.txt" - >&2 ||
     fail "$run: the screen before is not back"
@@ -97,6 +97,9 @@ glyph_at() {
   line=$(tm capture-pane -p | sed -n "$2p")
   printf '%s' "${line:$(($1 - 1)):1}"
 }
+glyph_is() { [[ $(glyph_at "$1" "$2") == "$3" ]]; }
+# line_is ROW TEXT: the pane's row (1-based) is the text.
+line_is() { [[ $(tm capture-pane -p | sed -n "$1p") == "$2" ]]; }
 
 demo_pid() {
   tm capture-pane -p | sed -n 's/^  PID \([0-9][0-9]*\).*/\1/p'
@@ -105,7 +108,7 @@ demo_pid() {
 # --- Glyphs, colours and keys; q ends the run normally.
 start_demo normal
 while read -r column row expected; do
-  [[ $(glyph_at "$column" "$row") == "$expected" ]] ||
+  wait_until glyph_is "$column" "$row" "$expected" ||
     fail "glyph at $column,$row is '$(glyph_at "$column" "$row")', not '$expected'"
 done <<'PLACES'
 2 2 ╔
@@ -131,7 +134,7 @@ done <<'PLACES'
 28 6 ⌂
 30 6 |
 PLACES
-[[ $(glyph_at 29 6) == " " ]] || fail "byte 0 is not shown as a blank"
+glyph_is 29 6 " " || fail "byte 0 is not shown as a blank"
 [[ $(tm capture-pane -p | sed -n 3p) == " ║  Platform demo"*"║" ]] || fail "title row"
 tm capture-pane -e -p | sed -n 3p | grep -qF $'\e[93m\e[44mPlatform demo' ||
   fail "yellow on blue title"
@@ -221,9 +224,10 @@ tm send-keys Up   # read while the key row is off the pane
 count=$((count + 1))
 tm resize-window -x 100 -y 30
 key "0 80" Down
-[[ $(glyph_at 41 8) == "╝" && $(glyph_at 2 2) == "╔" ]] || fail "not redrawn after resize"
+wait_until glyph_is 41 8 "╝" && wait_until glyph_is 2 2 "╔" || fail "not redrawn after resize"
 tm send-keys q
 wait_for "EXIT=0"
+wait_for -x '$'
 
 # --- A plain line written to the terminal before the screen starts shows
 # glyphs too, not raw bytes.
