@@ -6,6 +6,7 @@
 # usage: pick_and_print_test.sh SCRIPT PSCRIBE DIRPICK HOSTPATH
 set -u
 SCRIPT=$(realpath "$1")
+source "$(dirname "$0")/wait_until.sh"
 work=$(mktemp -d)
 sock=pp-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -37,14 +38,6 @@ printf 'From: Bob <bob@example.org>\nSubject: short\n\nbody of the short one\n' 
 # The document pscribe makes of a DOS path, for comparison.
 expected() { (cd "$work/mail" && pscribe -o "$work/state/expected.ps" "$1") && cat "$work/state/expected.ps"; }
 
-wait_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -ge 300 ] && return 1
-    sleep 0.05
-  done
-}
 pane() { tmux -L "$sock" capture-pane -p -J -t "$session"; }
 pane_shows() { pane | grep -qF -- "$1"; }
 keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
@@ -64,9 +57,10 @@ start() {
 # finish CODE MESSAGE: the script ended with CODE, the pane shows MESSAGE,
 # and the result file is gone.
 finish() {
-  wait_until test -e "$state.exit" || { fail "$session: the script did not end: $(pane)"; return 1; }
+  wait_until test -s "$state.exit" || { fail "$session: the script did not end: $(pane)"; return 1; }
   [ "$(cat "$state.exit")" = "$1" ] || fail "$session: exit code $(cat "$state.exit"), not $1"
-  pane_shows "$2" || fail "$session: the pane does not say [$2]: $(pane)"
+  # The script said it before it ended; the pane may show it only later.
+  wait_until pane_shows "$2" || fail "$session: the pane does not say [$2]: $(pane)"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "$session: left $(ls -A "$TMPDIR")"
 }
 
@@ -77,7 +71,7 @@ choice() { pane | sed -n 's/^Printed .* (\(c:\\.*\)) .*/\1/p'; }
 if start file ../out.ps; then
   keys Enter
   finish 0 "Printed $work/mail/long message.txt (c:\\"
-  pane_shows "\\mail\\longme~1.txt) into ../out.ps." || fail "file: not the alias chosen: $(pane)"
+  wait_until pane_shows "\\mail\\longme~1.txt) into ../out.ps." || fail "file: not the alias chosen: $(pane)"
   cmp -s "$work/out.ps" <(expected "$(choice)") || fail "file: the document differs"
   [ -e "$LPJOB" ] && fail "file: a job went to the spooler"
 fi
@@ -86,7 +80,7 @@ fi
 if start spooler; then
   keys Down Enter
   finish 0 "Printed $work/mail/short.txt (c:\\"
-  pane_shows "\\mail\\short.txt) on the printer." || fail "spooler: not short.txt chosen: $(pane)"
+  wait_until pane_shows "\\mail\\short.txt) on the printer." || fail "spooler: not short.txt chosen: $(pane)"
   cmp -s "$LPJOB" <(expected "$(choice)") || fail "spooler: the job is not the document"
   [ "$(cat "$LPJOB.args" 2>/dev/null)" = "-s" ] || fail "spooler: lp got [$(cat "$LPJOB.args" 2>/dev/null)]"
 fi

@@ -8,6 +8,7 @@ pscribe=$(realpath "$1")
 dirpick=$(realpath "$2")
 examples=$(realpath "$3")
 source "$(dirname "$0")/memory_limits.sh"
+source "$(dirname "$0")/wait_until.sh"
 work=$(mktemp -d)
 sock=streams-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -73,14 +74,8 @@ grep -qF $'Runtime error 101 at TextClose f\xc2\x9b31m.\r' err.txt || fail "repo
 tm() { tmux -L "$sock" "$@"; }
 tm -f /dev/null new-session -d -x 100 -y 25 -c "$work" "bash --norc --noprofile"
 tm send-keys "PS1='$ '; printf '\\033]0;before\\007'; clear" Enter
-shown() {
-  local tries
-  for tries in $(seq 100); do
-    tm capture-pane -p | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+shows() { tm capture-pane -p | grep -qF -- "$1"; }
+shown() { wait_until shows "$1"; }
 tm send-keys "\"$pscribe\" -o con evil.msg; \"$pscribe\" -o \$'f\\xc2\\x9b31m' evil.msg; echo EXIT=\$?" Enter
 shown "EXIT=101" || fail "pscribe on a terminal did not end: $(tm capture-pane -p)"
 for text in '(Subject: ←]0;PWNED•) n' '(body ←[2J ┬¢31m red' 'tab) n' '% done' \
