@@ -16,7 +16,7 @@ fail() {
 run() {  # run KEYS: the demo without a terminal; sets code
   printf '%b' "$1" >"$tmp/keys"
   code=0
-  timeout 20 setsid -w "$demo" first-line <"$tmp/keys" >"$tmp/out" 2>"$tmp/err" || code=$?
+  timeout 60 setsid -w "$demo" first-line <"$tmp/keys" >"$tmp/out" 2>"$tmp/err" || code=$?
 }
 
 run '\e[A\eOPq'

@@ -11,6 +11,7 @@ pscribe=$(realpath "$1")
 examples=$(realpath "$2")
 dirpick=$(realpath "$3")
 export PATH="$PATH:/usr/sbin:/sbin"
+source "$(dirname "$0")/wait_until.sh"
 
 skip() {
   echo "SKIPPED: $*"
@@ -93,25 +94,20 @@ cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$cups/log/cu
 cupsd_pid=$!
 # lpstat -r exits with 0 either way; only its text tells.
 scheduler_runs() { [[ $(lpstat -r 2>&1) == "scheduler is running" ]]; }
-for ((i = 0; i < 100; i++)); do
-  scheduler_runs && break
+scheduler_started() {
+  scheduler_runs && return
   kill -0 "$cupsd_pid" 2>/dev/null || give_up "cupsd ended at start: $(cat "$cups/log/cupsd.out")"
-  sleep 0.1
-done
-scheduler_runs || give_up "cupsd does not answer on $CUPS_SERVER"
+  return 1
+}
+wait_until scheduler_started || give_up "cupsd does not answer on $CUPS_SERVER"
 for queue in testq otherq; do
   lpadmin -p "$queue" -E -v "jobfile:$cups/jobs/$queue" || give_up "lpadmin could not add $queue"
 done
 lpadmin -d testq || give_up "lpadmin could not make testq the default"
 
 # Waits until the scheduler has no job left to do.
-wait_for_jobs() {
-  for ((i = 0; i < 200; i++)); do
-    [[ -z $(lpstat -o 2>&1) ]] && return 0
-    sleep 0.05
-  done
-  fail "jobs still not done: $(lpstat -o)"
-}
+no_jobs() { [[ -z $(lpstat -o 2>&1) ]]; }
+wait_for_jobs() { wait_until no_jobs || fail "jobs still not done: $(lpstat -o)"; }
 
 jobs_in() { ls "$cups/jobs/$1"; }
 

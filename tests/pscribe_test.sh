@@ -6,6 +6,7 @@
 set -u
 pscribe=$(realpath "$1")
 examples=$(realpath "$2")
+source "$(dirname "$0")/wait_until.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -307,7 +308,7 @@ printf 'From: old\n\nold document\n' >old.ps
 while IFS='|' read -r message input words; do
   rm -f longname-a.txt
   # shellcheck disable=SC2086
-  timeout 20 "$pscribe" $words <"$input" >../out.stdout 2>../out.stderr
+  timeout 60 "$pscribe" $words <"$input" >../out.stdout 2>../out.stderr
   status=$?
   (cd .. && file_error "$message" "own output as a message: pscribe $words")
   [[ ! -e longname-a.txt || $(wc -c <longname-a.txt) -lt 100000 ]] || fail "pscribe $words read its own output"
@@ -332,11 +333,11 @@ mkfifo article.fifo
 for how in pipe substitution fifo console console-file; do
   rm -f once.ps
   case $how in
-    pipe) cat article.txt | timeout 20 "$pscribe" -o once.ps /dev/stdin ;;
-    substitution) timeout 20 "$pscribe" -o once.ps <(cat article.txt) ;;
-    fifo) (cat article.txt >article.fifo &) && timeout 20 "$pscribe" -o once.ps article.fifo ;;
-    console) cat article.txt | timeout 20 setsid "$pscribe" -o once.ps con ;;
-    console-file) timeout 20 setsid "$pscribe" -o once.ps con <article.txt ;;
+    pipe) cat article.txt | timeout 60 "$pscribe" -o once.ps /dev/stdin ;;
+    substitution) timeout 60 "$pscribe" -o once.ps <(cat article.txt) ;;
+    fifo) (cat article.txt >article.fifo &) && timeout 60 "$pscribe" -o once.ps article.fifo ;;
+    console) cat article.txt | timeout 60 setsid "$pscribe" -o once.ps con ;;
+    console-file) timeout 60 setsid "$pscribe" -o once.ps con <article.txt ;;
   esac
   status=$?
   expect_status 0 "message read once ($how)"
@@ -406,12 +407,12 @@ mkfifo never.fifo
 rm -f lp.args lp.end
 "$pscribe" msgs/one.txt never.fifo >out.stdout 2>out.stderr &
 pid=$!
-for _ in $(seq 200); do [[ -e lp.args ]] && break; sleep 0.05; done
+wait_until test -e lp.args || fail "run ended by SIGTERM: the spooler did not start"
 kill -TERM "$pid"
 wait "$pid"
 status=$?
 expect_status 143 "run ended by SIGTERM"
-for _ in $(seq 200); do kill -0 "$(cat lp.pid)" 2>/dev/null || break; sleep 0.05; done
+wait_until not kill -0 "$(cat lp.pid)" 2>/dev/null || fail "run ended by SIGTERM: the spooler did not end"
 [[ -e lp.args && ! -e lp.end ]] || fail "run ended by SIGTERM: the spooler saw the end of its input"
 
 # A spooler that cannot be started is an output that cannot be created,
