@@ -447,7 +447,7 @@ if start_dialog longdir -o 'c:\out.txt' -p "$long_dos"; then
   keys M-p End Enter
   wait_until pane_shows '│Path too long│' || fail "longdir: no message box: $(pane)"
   keys Space
-  wait_until test "$(cells "$(row 11)" 10 15)" != '│Path too long│' || fail "longdir: the box stays: [$(row 11)]"
+  wait_until not shows 11 10 '│Path too long│' || fail "longdir: the box stays: [$(row 11)]"
   [ -e "$state.exit" ] && fail "longdir: dirpick ended"
   keys Up Enter M-f Enter
   finish_dialog 0
