@@ -56,6 +56,17 @@ fi
   fail "hostpath does not find $docdir/README.md"
 [[ $(hostpath --version) == *" $version" ]] || fail "hostpath --version: $(hostpath --version), package $version"
 
+# The pictures the installed README links to are installed beside it.
+pictures=$(grep -o '](docs/[^)]*)' "$docdir/README.md" | sed 's/^](//; s/)$//')
+[[ -n $pictures ]] || fail "the installed README links to no picture in docs/"
+for picture in $pictures; do
+  if ! dpkg -L "$package" | grep -qxF "$docdir/$picture"; then
+    fail "$docdir/$picture, which the README shows, is not in the package"
+  elif [[ $(file -b --mime-type "$docdir/$picture") != image/png ]]; then
+    fail "$docdir/$picture is not a PNG picture"
+  fi
+done
+
 # dirpick in an 80 x 25 tmux pane: the dialog appears, Esc cancels, the
 # result file stays empty and the exit code is 0.
 tmux -L "$sock" -f /dev/null new-session -d -s check -x 80 -y 25 \
