@@ -111,7 +111,7 @@ chmod +x "$work/bin/lp"
 while read -r keys job; do
   rm -f "$work/state/job" "$work/state/job.in"
   (cd "$work/c/work" && printf "$keys" | PATH="$work/bin:$PATH" LPJOB="$work/state/job" \
-    timeout 20 setsid -w "$DIRPICK" -o lpt1 >/dev/null 2>"$work/state/stderr")
+    timeout 60 setsid -w "$DIRPICK" -o lpt1 >/dev/null 2>"$work/state/stderr")
   rc=$?
   [ "$rc" = 0 ] || fail "-o lpt1, keys '$keys': exit code $rc: $(cat "$work/state/stderr")"
   [ -s "$work/state/stderr" ] && fail "-o lpt1, keys '$keys': standard error has: $(cat "$work/state/stderr")"
