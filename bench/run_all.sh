@@ -116,12 +116,12 @@ millis() {
   stats "$1" | awk -v b="${2:-0}" 'NF { printf "%.2f (%.2f-%.2f)", ($1 - b) / 1e3, $2 / 1e3, $3 / 1e3 }'
 }
 megabytes() { stats "$1" | awk 'NF { printf "%.1f", $1 / 1024 }'; }
-# ratio KEY OTHER: median of KEY over median of OTHER.
+# ratio KEY OTHER [DECIMALS]: median of KEY over median of OTHER.
 ratio() {
   local a b
   a=$(stats "$1") b=$(stats "$2")
   [[ -n $a && -n $b && -z ${failed[$1]:-} && -z ${failed[$2]:-} ]] || { echo -; return; }
-  awk -v a="${a%% *}" -v b="${b%% *}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'
+  awk -v a="${a%% *}" -v b="${b%% *}" -v d="${3:-2}" 'BEGIN { if (b > 0) printf "%.*f", d, a / b; else printf "-" }'
 }
 declare -A failed
 
@@ -495,8 +495,9 @@ pscribe_part() {
     " $(megabytes new.rss) " " $(megabytes existing.rss) "
 }
 
-# goal TEXT VALUE LIMIT: a goal row, whether VALUE (a ratio or ms) is at
-# most LIMIT; nothing when the figure was not measured.
+# goal TEXT VALUE LIMIT: a goal row, whether VALUE (a ratio or ms, one
+# decimal more than the table, so that rounding decides nothing) is at most
+# LIMIT; nothing when the figure was not measured.
 goals=()
 goal() {
   [[ $2 == - || -z $2 || $2 == *[!0-9.-]* ]] && return
@@ -505,17 +506,17 @@ goal() {
 goals_table() {
   local n k base
   if [[ $parts == *pscribe* ]]; then
-    goal "pscribe at most 2 x cat, 100 MB" "$(ratio 100.pscribe 100.cat)" 2
-    goal "pscribe at most 0.15 x enscript, 100 MB" "$(ratio 100.pscribe 100.enscript)" 0.15
-    goal "8,000 messages, new output at most 1.5 x existing" "$(ratio new existing)" 1.5
+    goal "pscribe at most 2 x cat, 100 MB" "$(ratio 100.pscribe 100.cat 3)" 2
+    goal "pscribe at most 0.15 x enscript, 100 MB" "$(ratio 100.pscribe 100.enscript 3)" 0.15
+    goal "8,000 messages, new output at most 1.5 x existing" "$(ratio new existing 3)" 1.5
   fi
   if [[ $parts == *dirpick* ]]; then
     for n in 100000 1000000; do
-      goal "first frame at most 0.7 x dialog, $(short $n)" "$(ratio $n.dirpick.frame $n.dialog.frame)" 0.7
-      goal "first frame at most 0.5 x nnn, $(short $n)" "$(ratio $n.dirpick.frame $n.nnn.frame)" 0.5
-      goal "first frame at most 2 x the floor, $(short $n)" "$(ratio $n.dirpick.frame $n.floor)" 2
+      goal "first frame at most 0.7 x dialog, $(short $n)" "$(ratio $n.dirpick.frame $n.dialog.frame 3)" 0.7
+      goal "first frame at most 0.5 x nnn, $(short $n)" "$(ratio $n.dirpick.frame $n.nnn.frame 3)" 0.5
+      goal "first frame at most 2 x the floor, $(short $n)" "$(ratio $n.dirpick.frame $n.floor 3)" 2
     done
-    goal "peak RSS at most dialog's, 1M" "$(ratio 1000000.dirpick.rss 1000000.dialog.rss)" 1
+    goal "peak RSS at most dialog's, 1M" "$(ratio 1000000.dirpick.rss 1000000.dialog.rss 3)" 1
     if [[ ${sizes##* } == 1000000 ]]; then
       base=$(stats keys.roundtrip)
       for k in PPage NPage Home End Up; do
