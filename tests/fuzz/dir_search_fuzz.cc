@@ -25,17 +25,6 @@
 
 namespace {
 
-const TempTree& Tree() {
-  static TempTree tree;
-  static const bool ready = [] {
-    ClearDriveMap();
-    MapDrive('D', tree.root());
-    return true;
-  }();
-  (void)ready;
-  return tree;
-}
-
 std::vector<std::string> Listing() {
   std::vector<std::string> names;
   SearchRec rec;
@@ -67,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!name.empty() && name != "." && name != ".." && name.size() <= 255) unique.insert(name);
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  const std::string dir = Tree().At("list");
+  const std::string dir = DriveDTree().At("list");
   std::filesystem::remove_all(dir);
   if (mkdir(dir.c_str(), 0755) != 0) PropertyFailed("making the directory");
   for (const std::string& name : unique) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/test_hooks.h"
+
 void PropertyFailed(std::string_view property, std::string_view detail) {
   std::fprintf(stderr, "PROPERTY FAILED: %.*s\n%.*s\n", int(property.size()), property.data(),
                int(detail.size()), detail.data());
@@ -52,6 +54,24 @@ std::vector<std::string> LinePieces(std::string_view bytes) {
     } while (pos < line.size());
   }
   return pieces;
+}
+
+const TempTree& DriveDTree() {
+  static TempTree tree;
+  static const bool ready = [] {
+    ClearDriveMap();
+    MapDrive('D', tree.root());
+    return true;
+  }();
+  (void)ready;
+  return tree;
+}
+
+void WriteHostFile(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || close(fd) != 0) {
+    PropertyFailed("writing a host file", path);
+  }
 }
 
 QuietStderr::QuietStderr() : saved_(dup(STDERR_FILENO)) {

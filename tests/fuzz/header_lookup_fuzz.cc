@@ -28,24 +28,6 @@ namespace {
 // (but where they are put near its edge).
 constexpr size_t kMaxMessage = 2900;
 
-const TempTree& Tree() {
-  static TempTree tree;
-  static const bool ready = [] {
-    ClearDriveMap();
-    MapDrive('D', tree.root());
-    return true;
-  }();
-  (void)ready;
-  return tree;
-}
-
-void WriteFile(const std::string& name, std::string_view bytes) {
-  int fd = open(Tree().At(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || close(fd) != 0) {
-    PropertyFailed("writing a message file");
-  }
-}
-
 // The lines as the lookup sees them: ended by LF, CR LF or a bare CR;
 // byte 26 is an ordinary character. ended tells whether the last line had
 // a line end.
@@ -96,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string message =
       (nearEdge ? "X-Pad: " + std::string(kHeadBufferSize - 64 - 8, 'p') + "\n" : "") +
       std::string(rest.substr(0, kMaxMessage));
-  WriteFile("raw.txt", message);
+  WriteHostFile(DriveDTree().At("raw.txt"), message);
 
   ResetHeaderCache();
   const std::string value = Lookup("D:\\RAW.TXT", header);
@@ -145,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* forms[][2] = {{"lf.txt", "\n"}, {"crlf.txt", "\r\n"}, {"cr.txt", "\r"}};
   const char* dosNames[] = {"D:\\LF.TXT", "D:\\CRLF.TXT", "D:\\CR.TXT"};
   for (int i = 0; i < 3; ++i) {
-    WriteFile(forms[i][0], InForm(lines, ended, forms[i][1]));
+    WriteHostFile(DriveDTree().At(forms[i][0]), InForm(lines, ended, forms[i][1]));
     std::string formValue = Lookup(dosNames[i], header);
     if (formValue != value) {
       PropertyFailed("mixed, LF, CR LF and CR line ends give the same value",

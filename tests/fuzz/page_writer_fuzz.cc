@@ -24,24 +24,6 @@
 
 namespace {
 
-const TempTree& Tree() {
-  static TempTree tree;
-  static const bool ready = [] {
-    ClearDriveMap();
-    MapDrive('D', tree.root());
-    return true;
-  }();
-  (void)ready;
-  return tree;
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || close(fd) != 0) {
-    PropertyFailed("writing the message file");
-  }
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -89,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   // First byte: the piece limit (0 none), the rest the message.
   const std::string_view message(reinterpret_cast<const char*>(data + 1), size - 1);
-  WriteFile(Tree().At("msg.txt"), message);
+  WriteHostFile(DriveDTree().At("msg.txt"), message);
   PrinterSettings.MaxLines = data[0] % 16;
   ResetHeaderCache();
   {
@@ -98,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrintMessage(output, "D:\\MSG.TXT");
     TextClose(output);
   }
-  const std::string document = ReadFile(Tree().At("OUT.PS"));
+  const std::string document = ReadFile(DriveDTree().At("OUT.PS"));
 
   std::vector<std::string> lines;
   for (size_t pos = 0; pos < document.size();) {

@@ -23,24 +23,6 @@ namespace {
 // The reader fills its buffer 64 KiB at a time.
 constexpr size_t kReadBufferSize = 64 * 1024;
 
-const TempTree& Tree() {
-  static TempTree tree;
-  static const bool ready = [] {
-    ClearDriveMap();
-    MapDrive('D', tree.root());
-    return true;
-  }();
-  (void)ready;
-  return tree;
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || close(fd) != 0) {
-    PropertyFailed("writing the message file");
-  }
-}
-
 std::string Joined(const std::vector<std::string>& pieces) {
   std::string text;
   for (const std::string& piece : pieces) text += Shown(piece) + "\n";
@@ -62,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 99; i < bytes.size(); i += 100) bytes[i] = '\n';
   }
   bytes.append(reinterpret_cast<const char*>(data + 2), size - 2);
-  WriteFile(Tree().At("msg.txt"), bytes);
+  WriteHostFile(DriveDTree().At("msg.txt"), bytes);
 
   TextFile file;
   if (TextReset(file, "D:\\MSG.TXT") != 0) PropertyFailed("opening the message file");
