@@ -48,15 +48,15 @@ class DialogDrawingTest : public PickerTest {
 
 // Builds a list whose rows are in the given order.
 struct Row {
-  std::string name;
-  std::string info;
-  int32_t value;
+  std::string Name;
+  std::string Info;
+  int32_t Value;
 };
 EntryList MakeList(const std::vector<Row>& rows) {
   EntryList list = nullptr;
   for (int i = int(rows.size()) - 1; i >= 0; --i) {
-    EXPECT_TRUE(AddEntry(list, std::string_view(rows[i].name), std::string_view(rows[i].info),
-                         rows[i].value));
+    EXPECT_TRUE(AddEntry(list, std::string_view(rows[i].Name), std::string_view(rows[i].Info),
+                         rows[i].Value));
   }
   return list;
 }
@@ -125,25 +125,25 @@ TEST_F(DialogDrawingTest, LayoutPutsEveryFrameAndCaptionAtItsCell) {
 
   // The corners, from the fixed geometry of each piece.
   struct Corners {
-    int left, top, right, bottom;
-    uint8_t top_left;
+    int Left, Top, Right, Bottom;
+    uint8_t TopLeft;
   };
   const Corners pieces[] = {
       {2, 2, 75, 21, 0xDA},  {3, 3, 46, 20, 0xC9},  {47, 3, 73, 12, 0xDA},
       {47, 13, 73, 18, 0xDA}, {47, 19, 56, 20, 0xDA}, {57, 19, 66, 20, 0xDA},
   };
   for (const Corners& piece : pieces) {
-    EXPECT_EQ(ScreenCell(piece.left, piece.top).character, piece.top_left) << piece.left;
-    const bool single = piece.top_left == 0xDA;
-    EXPECT_EQ(ScreenCell(piece.right, piece.top).character, single ? 0xBF : 0xBB);
-    EXPECT_EQ(ScreenCell(piece.left, piece.bottom).character, single ? 0xC0 : 0xC8);
-    EXPECT_EQ(ScreenCell(piece.right, piece.bottom).character, single ? 0xD9 : 0xBC);
+    EXPECT_EQ(ScreenCell(piece.Left, piece.Top).Character, piece.TopLeft) << piece.Left;
+    const bool single = piece.TopLeft == 0xDA;
+    EXPECT_EQ(ScreenCell(piece.Right, piece.Top).Character, single ? 0xBF : 0xBB);
+    EXPECT_EQ(ScreenCell(piece.Left, piece.Bottom).Character, single ? 0xC0 : 0xC8);
+    EXPECT_EQ(ScreenCell(piece.Right, piece.Bottom).Character, single ? 0xD9 : 0xBC);
   }
 
   // The dialog is in the start attribute.
   for (int row = 2; row <= 21; ++row) {
     for (int column = 2; column <= 75; ++column) {
-      EXPECT_EQ(ScreenCell(column, row).attr, kDialogAttr) << column << "," << row;
+      EXPECT_EQ(ScreenCell(column, row).Attr, kDialogAttr) << column << "," << row;
     }
   }
 }
@@ -176,24 +176,24 @@ TEST_F(DialogDrawingTest, RowsShowTheirTextsAndOnlyTheCursorRowIsHighlighted) {
 
   // Exactly the text of each cursor row is highlighted.
   struct Highlight {
-    int row, first, last;
+    int Row, First, Last;
   };
   const Highlight highlights[] = {{4, 5, 44}, {4, 52, 63}, {14, 48, 70}};
   for (int row = 2; row <= 21; ++row) {
     for (int column = 2; column <= 75; ++column) {
       bool lit = false;
       for (const Highlight& h : highlights) {
-        lit = lit || (row == h.row && column >= h.first && column <= h.last);
+        lit = lit || (row == h.Row && column >= h.First && column <= h.Last);
       }
-      EXPECT_EQ(ScreenCell(column, row).attr, lit ? kHighlightAttr : kDialogAttr)
+      EXPECT_EQ(ScreenCell(column, row).Attr, lit ? kHighlightAttr : kDialogAttr)
           << column << "," << row;
     }
   }
   EXPECT_EQ(TextAttr(), kDialogAttr);
 
-  EntryNode* last_drive = DriveList;
-  StepForward(last_drive, 4);
-  DrawDriveList(last_drive);
+  EntryNode* lastDrive = DriveList;
+  StepForward(lastDrive, 4);
+  DrawDriveList(lastDrive);
   EXPECT_EQ(RowPart(14, 48, 70), "g:                2048M");
   EXPECT_EQ(Sketch(15, 47, 73), "|" + std::string(25, ' ') + "|");
 }
@@ -218,10 +218,10 @@ TEST_F(DialogDrawingTest, ListsAreDrawnFromTheCursorAndLeaveTheRestBlank) {
               name + std::string(13 - name.size(), ' ') + kStamp +
                   std::string(11 - size.size(), ' ') + size)
         << row;
-    EXPECT_EQ(ScreenCell(5, row).attr, row == 4 ? kHighlightAttr : kDialogAttr);
+    EXPECT_EQ(ScreenCell(5, row).Attr, row == 4 ? kHighlightAttr : kDialogAttr);
   }
-  const std::string blank_file_row = "!" + std::string(42, ' ') + "!";
-  for (int row = 15; row <= 19; ++row) EXPECT_EQ(Sketch(row, 3, 46), blank_file_row);
+  const std::string blankFileRow = "!" + std::string(42, ' ') + "!";
+  for (int row = 15; row <= 19; ++row) EXPECT_EQ(Sketch(row, 3, 46), blankFileRow);
   EXPECT_EQ(Sketch(20, 3, 4), "#=");
 
   // Path: eight rows of the ten, then the frame.
@@ -234,7 +234,7 @@ TEST_F(DialogDrawingTest, ListsAreDrawnFromTheCursorAndLeaveTheRestBlank) {
   // An empty list leaves the panel blank, frame and caption kept.
   DrawFileList(nullptr);
   EXPECT_EQ(Sketch(3, 3, 46), "#File======================================#");
-  for (int row = 4; row <= 19; ++row) EXPECT_EQ(Sketch(row, 3, 46), blank_file_row);
+  for (int row = 4; row <= 19; ++row) EXPECT_EQ(Sketch(row, 3, 46), blankFileRow);
   DrawDirList(nullptr);
   DrawDriveList(nullptr);
   for (int row = 4; row <= 17; ++row) {
@@ -255,7 +255,7 @@ TEST_F(DialogDrawingTest, FocusChangesOnlyTheFrames) {
   EXPECT_EQ(Sketch(7, 47, 73), "!                         !");
   EXPECT_EQ(Sketch(12, 47, 73), "#=========================#");
   EXPECT_EQ(RowPart(4, 5, 16), "one         ");
-  EXPECT_EQ(ScreenCell(5, 4).attr, kHighlightAttr);
+  EXPECT_EQ(ScreenCell(5, 4).Attr, kHighlightAttr);
 
   DrawOkButton(true);
   DrawCancelButton(true);
@@ -267,8 +267,8 @@ TEST_F(DialogDrawingTest, FocusChangesOnlyTheFrames) {
 
 TEST_F(DialogDrawingTest, TopLineIsCutAtTheFrameAndRedrawnWithoutTraces) {
   DrawDialog("c:\\");
-  const std::string long_directory = "c:\\" + std::string(100, 'd');
-  DrawPathLine(std::string_view(long_directory));
+  const std::string longDirectory = "c:\\" + std::string(100, 'd');
+  DrawPathLine(std::string_view(longDirectory));
   // 72 characters between the corners; nothing wraps into row 3.
   EXPECT_EQ(Sketch(2, 2, 75), "+Open - c:\\" + std::string(62, 'd') + "+");
   EXPECT_EQ(Sketch(3, 2, 5), "|#Fi");

@@ -35,8 +35,8 @@ using ReadCommandKeyTest = PickerTest;
 
 TEST_F(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
   struct Case {
-    std::string keys;
-    uint8_t code;
+    std::string Keys;
+    uint8_t Code;
   } cases[] = {
       {kHome, KeyHome},     {kLeft, KeyLeft},     {kDel, KeyDelete},     {kEnd, KeyEnd},
       {kRight, KeyRight},   {kDown, KeyDown},     {kUp, KeyUp},          {kPgUp, KeyPageUp},
@@ -51,8 +51,8 @@ TEST_F(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
   };
   for (const Case& c : cases) {
     StartTestMachine();
-    QueueKeys(c.keys);
-    EXPECT_EQ(ReadCommandKey(), c.code) << testing::PrintToString(c.keys);
+    QueueKeys(c.Keys);
+    EXPECT_EQ(ReadCommandKey(), c.Code) << testing::PrintToString(c.Keys);
   }
   // A lone zero with nothing behind it is no key; it does not wait.
   StartTestMachine();
@@ -66,7 +66,7 @@ int FocusShown() {
   const int corners[][2] = {{3, 3}, {47, 3}, {47, 13}, {47, 19}, {57, 19}};
   int focus = 0;
   for (int i = 0; i < 5; ++i) {
-    if (ScreenCell(corners[i][0], corners[i][1]).character == 0xC9) {
+    if (ScreenCell(corners[i][0], corners[i][1]).Character == 0xC9) {
       if (focus != 0) return -1;
       focus = i + 1;
     }
@@ -77,7 +77,7 @@ int FocusShown() {
 // The highlighted first row of a list panel: its name, or "" when the row is
 // not highlighted.
 std::string CursorShown(int column, int row) {
-  if (ScreenCell(column, row).attr != kHighlightAttr) return "";
+  if (ScreenCell(column, row).Attr != kHighlightAttr) return "";
   return ScreenText(column, row, 12);
 }
 std::string FileCursorShown() { return CursorShown(5, 4); }
@@ -98,8 +98,8 @@ Screen WholeScreen() {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = ScreenCell(column, row);
-      cells += char(cell.character);
-      cells += char(cell.attr);
+      cells += char(cell.Character);
+      cells += char(cell.Attr);
     }
   }
   return cells;
@@ -111,24 +111,24 @@ class DialogLoopTest : public PickerTest {
  protected:
   void SetUp() override {
     PickerTest::SetUp();
-    tree.File("c/autoexec.bat");
-    tree.Dir("c/tools");
+    tree_.File("c/autoexec.bat");
+    tree_.Dir("c/tools");
     for (int i = 1; i <= 20; ++i) {
       std::string name = "c/work/f" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-      tree.File(name, std::string(i * 100, 'x'));
+      tree_.File(name, std::string(i * 100, 'x'));
     }
-    for (int i = 1; i <= 8; ++i) tree.Dir("c/work/d" + std::to_string(i));
-    tree.Dir("c/work/lib");
-    tree.File("c/work/src/main.c");
-    tree.Dir("c/work/empty");
-    tree.File("drives/d/dfile.txt");
-    for (const char* drive : {"e", "f", "g"}) tree.Dir(std::string("drives/") + drive);
-    MapDrive('C', tree.At("c"), "SYSTEM");
-    MapDrive('D', tree.At("drives/d"));
-    MapDrive('E', tree.At("drives/e"));
-    MapDrive('F', tree.At("drives/f"));
-    MapDrive('G', tree.At("drives/g"));
-    SetCurrentDirectory('C', tree.At("c/work"));
+    for (int i = 1; i <= 8; ++i) tree_.Dir("c/work/d" + std::to_string(i));
+    tree_.Dir("c/work/lib");
+    tree_.File("c/work/src/main.c");
+    tree_.Dir("c/work/empty");
+    tree_.File("drives/d/dfile.txt");
+    for (const char* drive : {"e", "f", "g"}) tree_.Dir(std::string("drives/") + drive);
+    MapDrive('C', tree_.At("c"), "SYSTEM");
+    MapDrive('D', tree_.At("drives/d"));
+    MapDrive('E', tree_.At("drives/e"));
+    MapDrive('F', tree_.At("drives/f"));
+    MapDrive('G', tree_.At("drives/g"));
+    SetCurrentDirectory('C', tree_.At("c/work"));
   }
   // A fresh machine showing the start pattern, and the command line parsed
   // with the result file in c:\ and the given options. The dialog does not
@@ -161,7 +161,7 @@ class DialogLoopTest : public PickerTest {
     return WholeScreen();
   }
 
-  TempTree tree;
+  TempTree tree_;
 };
 
 TEST_F(DialogLoopTest, OpensOnTheFileListOfTheStartDirectory) {
@@ -178,12 +178,12 @@ TEST_F(DialogLoopTest, OpensOnTheFileListOfTheStartDirectory) {
 }
 
 TEST_F(DialogLoopTest, MovementKeysMoveTheFocusedListsCursor) {
-  enum Panel { kFile, kPath, kDrive };
+  enum PanelKind { kFile, kPath, kDrive };
   struct Case {
-    std::string keys;
-    bool vi;
-    Panel panel;
-    const char* cursor;
+    std::string Keys;
+    bool Vi;
+    PanelKind Panel;
+    const char* Cursor;
   } cases[] = {
       {"", false, kFile, "f01"},
       {kDown, false, kFile, "f02"},
@@ -221,17 +221,17 @@ TEST_F(DialogLoopTest, MovementKeysMoveTheFocusedListsCursor) {
       {kAltD + kEnd + "kk", true, kDrive, "E:"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
-    if (c.vi) {
+    SCOPED_TRACE(testing::PrintToString(c.Keys));
+    if (c.Vi) {
       Start({"-v"});
     } else {
       Start();
     }
-    EXPECT_FALSE(Run(c.keys));
-    std::string shown = c.panel == kFile ? FileCursorShown()
-                        : c.panel == kPath ? PathCursorShown()
+    EXPECT_FALSE(Run(c.Keys));
+    std::string shown = c.Panel == kFile ? FileCursorShown()
+                        : c.Panel == kPath ? PathCursorShown()
                                            : DriveCursorShown();
-    EXPECT_EQ(shown, c.cursor);
+    EXPECT_EQ(shown, c.Cursor);
   }
 }
 
@@ -286,8 +286,8 @@ TEST_F(DialogLoopTest, FocusMovesInTabOrderAndWraps) {
 
 TEST_F(DialogLoopTest, ChoosingWritesTheFullPathAndRestoresTheScreen) {
   struct Case {
-    std::string keys;
-    const char* result;
+    std::string Keys;
+    const char* Result;
   } cases[] = {
       {kEnter, "c:\\work\\f01"},
       {kDown + kDown + kEnter, "c:\\work\\f03"},
@@ -298,10 +298,10 @@ TEST_F(DialogLoopTest, ChoosingWritesTheFullPathAndRestoresTheScreen) {
       {kDown + kAltD + kAltO, "c:\\work\\f02"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
+    SCOPED_TRACE(testing::PrintToString(c.Keys));
     Start();
-    EXPECT_TRUE(Run(c.keys));
-    EXPECT_EQ(PickerSettings.Result, c.result);
+    EXPECT_TRUE(Run(c.Keys));
+    EXPECT_EQ(PickerSettings.Result, c.Result);
     EXPECT_TRUE(ScreenShowsStartPattern());
   }
 }
@@ -309,28 +309,28 @@ TEST_F(DialogLoopTest, ChoosingWritesTheFullPathAndRestoresTheScreen) {
 // A directory of drive C whose DOS path has 247 characters: c:\, 26 levels
 // of "dddddddd\", then "dddddddd.d"; by its DOS and its host path.
 struct LongDirectory {
-  std::string dosPath = "c:\\", hostPath = "c";
+  std::string DosPath = "c:\\", HostPath = "c";
   LongDirectory() {
     for (int level = 0; level < 26; ++level) {
-      dosPath += "dddddddd\\";
-      hostPath += "/dddddddd";
+      DosPath += "dddddddd\\";
+      HostPath += "/dddddddd";
     }
-    dosPath += "dddddddd.d";
-    hostPath += "/dddddddd.d";
+    DosPath += "dddddddd.d";
+    HostPath += "/dddddddd.d";
   }
 };
 
 TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
   const auto [dosPath, hostPath] = LongDirectory();
   ASSERT_EQ(dosPath.size(), 247u);
-  tree.File(hostPath + "/abc.txt");       // 255 characters with it: fits
-  tree.File(hostPath + "/abcd.txt");      // 256: does not
-  tree.File(hostPath + "/longer12.txt");  // 260
+  tree_.File(hostPath + "/abc.txt");       // 255 characters with it: fits
+  tree_.File(hostPath + "/abcd.txt");      // 256: does not
+  tree_.File(hostPath + "/longer12.txt");  // 260
   const std::vector<const char*> inLong = {"-p", dosPath.c_str()};
   const std::string toOk = kTab + kTab + kTab;
   struct Case {
-    std::string choose;
-    std::string before;  // the same keys without the choosing one
+    std::string Choose;
+    std::string Before;  // the same keys without the choosing one
   } cases[] = {
       {kDown + kEnter, kDown},
       {kDown + kDown + kAltO, kDown + kDown},
@@ -338,12 +338,12 @@ TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
       {kDown + toOk + kEnter, kDown + toOk},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.choose));
+    SCOPED_TRACE(testing::PrintToString(c.Choose));
     // The message box until a key, which is taken; then the dialog as it was.
-    ScreenAfter(c.choose, inLong);
+    ScreenAfter(c.Choose, inLong);
     EXPECT_EQ(ScreenText(11, 11, 13), "Path too long");
     EXPECT_EQ(PickerSettings.Result, "");
-    EXPECT_TRUE(ScreenAfter(c.choose + kDown, inLong) == ScreenAfter(c.before, inLong));
+    EXPECT_TRUE(ScreenAfter(c.Choose + kDown, inLong) == ScreenAfter(c.Before, inLong));
   }
   Start(inLong);
   EXPECT_TRUE(Run(kDown + kEnter + kSpace + kHome + kEnter));
@@ -354,17 +354,17 @@ TEST_F(DialogLoopTest, ADirectoryTooLongForItsScanIsNotEntered) {
   // The scan names the directory, a backslash and the pattern in 255
   // characters: with *.*, ab makes 254, abcd 256; with *, abcd makes 254.
   const auto [dosPath, hostPath] = LongDirectory();
-  tree.Dir(hostPath + "/ab");
-  tree.Dir(hostPath + "/abcd");
+  tree_.Dir(hostPath + "/ab");
+  tree_.Dir(hostPath + "/abcd");
   // Drive D's directory is as long as abcd's.
   const std::string onD = "drives/d/" + hostPath.substr(2) + "/abcd";
-  tree.Dir(onD);
-  SetCurrentDirectory('D', tree.At(onD));
+  tree_.Dir(onD);
+  SetCurrentDirectory('D', tree_.At(onD));
   struct Case {
-    const char* pattern;
-    std::string enter;   // Path rows are .., ab, abcd; the first drive is C
-    std::string before;  // the same keys without the Enter
-    std::string enteredDir;  // "" when the message box shows instead
+    const char* Pattern;
+    std::string Enter;   // Path rows are .., ab, abcd; the first drive is C
+    std::string Before;  // the same keys without the Enter
+    std::string EnteredDir;  // "" when the message box shows instead
   } cases[] = {
       {"*.*", kAltP + kEnd + kEnter, kAltP + kEnd, ""},
       {"*.*", kAltP + kDown + kEnter, kAltP + kDown, dosPath + "\\ab"},
@@ -374,16 +374,16 @@ TEST_F(DialogLoopTest, ADirectoryTooLongForItsScanIsNotEntered) {
       {"*", kAltD + kDown + kEnter, kAltD + kDown, "d" + dosPath.substr(1) + "\\abcd"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.pattern + c.enter));
-    const std::vector<const char*> options = {"-p", dosPath.c_str(), "-i", c.pattern};
-    Screen after = ScreenAfter(c.enter, options);
-    if (c.enteredDir.empty()) {
+    SCOPED_TRACE(testing::PrintToString(c.Pattern + c.Enter));
+    const std::vector<const char*> options = {"-p", dosPath.c_str(), "-i", c.Pattern};
+    Screen after = ScreenAfter(c.Enter, options);
+    if (c.EnteredDir.empty()) {
       // The message box until a key, which is taken; then the dialog as it was.
       EXPECT_EQ(ScreenText(11, 11, 13), "Path too long");
       EXPECT_EQ(PickerSettings.CurrentDir, dosPath);
-      EXPECT_TRUE(ScreenAfter(c.enter + kRight, options) == ScreenAfter(c.before, options));
+      EXPECT_TRUE(ScreenAfter(c.Enter + kRight, options) == ScreenAfter(c.Before, options));
     } else {
-      EXPECT_EQ(PickerSettings.CurrentDir, c.enteredDir);
+      EXPECT_EQ(PickerSettings.CurrentDir, c.EnteredDir);
       EXPECT_NE(ScreenText(11, 11, 13), "Path too long");
     }
   }
@@ -427,7 +427,7 @@ TEST_F(DialogLoopTest, EnteringDirectoriesAndGoingUp) {
   Start();
   EXPECT_FALSE(Run(kAltP + kEnter));
   EXPECT_EQ(TopLineShown(), "Open - c:\\");
-  EXPECT_EQ(ScreenCell(75, 2).character, 0xBF);
+  EXPECT_EQ(ScreenCell(75, 2).Character, 0xBF);
   EXPECT_EQ(PathCursorShown(), "tools");
   EXPECT_EQ(ScreenText(52, 5, 12), "work");
   EXPECT_EQ(ScreenText(5, 4, 12), "autoexec.bat");

@@ -22,14 +22,14 @@
 namespace {
 
 struct Row {
-  std::string name;
-  std::string info;
-  int32_t value;
+  std::string Name;
+  std::string Info;
+  int32_t Value;
   bool operator==(const Row&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
-  return out << "{" << row.name << ", " << row.info << ", " << row.value << "}";
+  return out << "{" << row.Name << ", " << row.Info << ", " << row.Value << "}";
 }
 
 std::vector<Row> RowsOf(EntryList list) {
@@ -62,8 +62,8 @@ TEST(TextRoutinesTest, StampsDigitsLabelsAndParents) {
   EXPECT_EQ(VolumeLabelText(""), "");
 
   struct Case {
-    const char* path;
-    const char* parent;
+    const char* Path;
+    const char* Parent;
   } cases[] = {
       {"c:\\", "c:\\"},           {"c:\\a", "c:\\"},       {"c:\\a\\b", "c:\\a"},
       {"c:\\work\\src", "c:\\work"}, {"c:\\work\\", "c:\\work"}, {"D:\\Work\\Sub", "D:\\Work"},
@@ -71,18 +71,18 @@ TEST(TextRoutinesTest, StampsDigitsLabelsAndParents) {
       // A rooted path without a drive climbs to the root, not to nothing.
       {"\\work", "\\"},           {"\\", "\\"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParentPath(c.path), c.parent) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ParentPath(c.Path), c.Parent) << c.Path;
 }
 
 class DirectoryScanTest : public PickerTest {
  protected:
   void SetUp() override {
     PickerTest::SetUp();
-    tree.Dir("work/src");
-    tree.File("work/readme.txt", std::string(2500, 'x'));
-    tree.SetModified("work/readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
-    MapDrive('C', tree.root());
-    SetCurrentDirectory('C', tree.At("work"));
+    tree_.Dir("work/src");
+    tree_.File("work/readme.txt", std::string(2500, 'x'));
+    tree_.SetModified("work/readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
+    MapDrive('C', tree_.root());
+    SetCurrentDirectory('C', tree_.At("work"));
     PickerSettings.Pattern = "*.*";
     PickerSettings.DriveLetters = "cdefghijklmnopqrstuvwxyz";
   }
@@ -91,7 +91,7 @@ class DirectoryScanTest : public PickerTest {
     ScanDirectory();
   }
 
-  TempTree tree;
+  TempTree tree_;
 };
 
 TEST_F(DirectoryScanTest, ListsFilesWithStampsAndDirectoriesBelowTheWayUp) {
@@ -121,17 +121,17 @@ TEST_F(DirectoryScanTest, MessageBoxesArePresentedDuringTheScans) {
 }
 
 TEST_F(DirectoryScanTest, TheRootHasNoWayUp) {
-  tree.Dir("tools");
-  tree.File("autoexec.bat");
+  tree_.Dir("tools");
+  tree_.File("autoexec.bat");
   Scan("c:\\");
   EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"autoexec.bat"}));
   EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"tools", "work"}));
 }
 
 TEST_F(DirectoryScanTest, NamesAreLowerCaseAndSortedAsBytes) {
-  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"}) tree.File(std::string("work/") + name);
-  tree.Dir("work/ZDIR");
-  tree.Dir("work/adir");
+  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"}) tree_.File(std::string("work/") + name);
+  tree_.Dir("work/ZDIR");
+  tree_.Dir("work/adir");
   Scan("c:\\work");
   EXPECT_EQ(NamesOf(FileList),
             (std::vector<std::string>{"1st.doc", "_x", "alpha", "mid.c", "readme.txt", "zeta.txt"}));
@@ -139,9 +139,9 @@ TEST_F(DirectoryScanTest, NamesAreLowerCaseAndSortedAsBytes) {
 }
 
 TEST_F(DirectoryScanTest, ThePatternAppliesToDirectoriesToo) {
-  tree.Dir("work/docs");
-  tree.Dir("work/old.txt");
-  tree.File("work/notes.doc");
+  tree_.Dir("work/docs");
+  tree_.Dir("work/old.txt");
+  tree_.File("work/notes.doc");
   PickerSettings.Pattern = "*.txt";
   Scan("c:\\work");
   EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"readme.txt"}));
@@ -149,9 +149,9 @@ TEST_F(DirectoryScanTest, ThePatternAppliesToDirectoriesToo) {
 }
 
 TEST_F(DirectoryScanTest, HiddenAndSystemEntriesAreNeverListed) {
-  tree.File("work/.profile");
-  tree.Dir("work/.cache");
-  ASSERT_EQ(mkfifo(tree.At("work/pipe").c_str(), 0600), 0);
+  tree_.File("work/.profile");
+  tree_.Dir("work/.cache");
+  ASSERT_EQ(mkfifo(tree_.At("work/pipe").c_str(), 0600), 0);
   Scan("c:\\work");
   EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"readme.txt"}));
   EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"..", "src"}));
@@ -175,7 +175,7 @@ TEST_F(DirectoryScanTest, RescanningReusesTheNodes) {
 }
 
 TEST_F(DirectoryScanTest, OutOfMemoryKeepsTheRowsFoundSorted) {
-  for (int i = 0; i < 30; ++i) tree.File("work/f" + std::to_string(100 + i));
+  for (int i = 0; i < 30; ++i) tree_.File("work/f" + std::to_string(100 + i));
   SetHeapSize(kHeapReserve + 8 * sizeof(EntryNode));
   FillStartScreen();
   Scan("c:\\work");
@@ -193,10 +193,10 @@ TEST_F(DirectoryScanTest, OutOfMemoryKeepsTheRowsFoundSorted) {
 class DriveScanTest : public DirectoryScanTest {};
 
 TEST_F(DriveScanTest, OnlyListedDrivesThatAnswerInLetterOrder) {
-  tree.Dir("a");
-  tree.Dir("d");
-  MapDrive('A', tree.At("a"));
-  MapDrive('D', tree.At("d"));
+  tree_.Dir("a");
+  tree_.Dir("d");
+  MapDrive('A', tree_.At("a"));
+  MapDrive('D', tree_.At("d"));
   for (const char* letters : {"cdz", "CDZ", "z-d,c?"}) {
     PickerSettings.DriveLetters = letters;
     ScanDrives();
@@ -210,11 +210,11 @@ TEST_F(DriveScanTest, OnlyListedDrivesThatAnswerInLetterOrder) {
 }
 
 TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
-  tree.Dir("d");
-  tree.Dir("e");
-  MapDrive('C', tree.root(), "MYDISK");
-  MapDrive('D', tree.At("d"), "DATAVOLUME1");
-  MapDrive('E', tree.At("e"), "ABCDEFGH");
+  tree_.Dir("d");
+  tree_.Dir("e");
+  MapDrive('C', tree_.root(), "MYDISK");
+  MapDrive('D', tree_.At("d"), "DATAVOLUME1");
+  MapDrive('E', tree_.At("e"), "ABCDEFGH");
   FillStartScreen();
   ScanDrives();
   EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"C: mydisk", "D: datavolum", "E: abcdefgh"}));
@@ -224,8 +224,8 @@ TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
 TEST_F(DriveScanTest, OutOfMemoryStopsTheProbing) {
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     std::string dir(1, letter);
-    tree.Dir(dir);
-    MapDrive(letter, tree.At(dir));
+    tree_.Dir(dir);
+    MapDrive(letter, tree_.At(dir));
   }
   SetHeapSize(kHeapReserve + 3 * sizeof(EntryNode));
   ScanDrives();

@@ -55,9 +55,9 @@ TEST_F(EntryListTest, AddEntryPutsRowsInFrontAndCutsTheTexts) {
 
 TEST_F(EntryListTest, SortByNameOrdersBytesAscendingShorterFirstEqualNamesReversed) {
   struct Case {
-    std::vector<std::string> names;  // front first; Value is the position
-    std::vector<std::string> sorted_names;
-    std::vector<int32_t> sorted_values;
+    std::vector<std::string> Names;  // front first; Value is the position
+    std::vector<std::string> SortedNames;
+    std::vector<int32_t> SortedValues;
   };
   const Case cases[] = {
       {{}, {}, {}},
@@ -71,10 +71,10 @@ TEST_F(EntryListTest, SortByNameOrdersBytesAscendingShorterFirstEqualNamesRevers
       {{"\x82t", "z", "\xff", "\x82"}, {"z", "\x82", "\x82t", "\xff"}, {1, 3, 0, 2}},
   };
   for (const Case& c : cases) {
-    EntryList list = MakeList(c.names);
+    EntryList list = MakeList(c.Names);
     SortByName(list);
-    EXPECT_EQ(Names(list), c.sorted_names);
-    EXPECT_EQ(Values(list), c.sorted_values);
+    EXPECT_EQ(Names(list), c.SortedNames);
+    EXPECT_EQ(Values(list), c.SortedValues);
   }
 }
 
@@ -149,12 +149,12 @@ TEST_F(EntryListTest, NodesComeFromTheHeapOnlyWhileTheReserveIsFree) {
   SetTextAttr(0x1E);
   GotoXY(40, 12);
   int added = 0;
-  bool was_added = true;
-  while (was_added) {
-    const int32_t free_before = MemAvail();
-    was_added = AddEntry(FileList, "f", "", added);
-    EXPECT_EQ(was_added, free_before >= kHeapReserve) << "free " << free_before;
-    added += was_added;
+  bool wasAdded = true;
+  while (wasAdded) {
+    const int32_t freeBefore = MemAvail();
+    wasAdded = AddEntry(FileList, "f", "", added);
+    EXPECT_EQ(wasAdded, freeBefore >= kHeapReserve) << "free " << freeBefore;
+    added += wasAdded;
   }
   EXPECT_GE(added, 30);
   EXPECT_EQ(int(Nodes(FileList).size()), added);
@@ -163,8 +163,8 @@ TEST_F(EntryListTest, NodesComeFromTheHeapOnlyWhileTheReserveIsFree) {
   // The message stands at the top left in the current attribute, and the
   // line break leaves the cursor at the start of row 2.
   EXPECT_EQ(ScreenRowText(1), "out of memory" + std::string(67, ' '));
-  for (int column = 1; column <= 13; ++column) EXPECT_EQ(ScreenCell(column, 1).attr, 0x1E);
-  EXPECT_EQ(ScreenCell(14, 1).attr, 7);
+  for (int column = 1; column <= 13; ++column) EXPECT_EQ(ScreenCell(column, 1).Attr, 0x1E);
+  EXPECT_EQ(ScreenCell(14, 1).Attr, 7);
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 2);
 }
@@ -186,10 +186,10 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
   EntryList list = MakeList(names);
   const std::vector<EntryNode*> rows = Nodes(list);
   struct Case {
-    int from;  // 1-based row
-    bool forward;
-    int16_t count;
-    int to;
+    int From;  // 1-based row
+    bool Forward;
+    int16_t Count;
+    int To;
   };
   const Case cases[] = {
       {10, true, 15, 12}, {3, false, 7, 1},  {1, true, 1, 2},   {5, false, 2, 3},
@@ -199,14 +199,14 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
       {7, false, 5, 2},
   };
   for (const Case& c : cases) {
-    EntryNode* cursor = rows[c.from - 1];
-    if (c.forward) {
-      StepForward(cursor, c.count);
+    EntryNode* cursor = rows[c.From - 1];
+    if (c.Forward) {
+      StepForward(cursor, c.Count);
     } else {
-      StepBack(cursor, list, c.count);
+      StepBack(cursor, list, c.Count);
     }
-    EXPECT_EQ(cursor, rows[c.to - 1])
-        << "from " << c.from << (c.forward ? " forward " : " back ") << c.count;
+    EXPECT_EQ(cursor, rows[c.To - 1])
+        << "from " << c.From << (c.Forward ? " forward " : " back ") << c.Count;
   }
 
   // A cursor that is not on the list has no predecessor there.
@@ -214,11 +214,11 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
   StepBack(elsewhere, rows[7], 2);
   EXPECT_EQ(elsewhere, rows[5]);
 
-  EntryNode* empty_cursor = nullptr;
-  StepForward(empty_cursor, 3);
-  EXPECT_EQ(empty_cursor, nullptr);
-  StepBack(empty_cursor, nullptr, 3);
-  EXPECT_EQ(empty_cursor, nullptr);
+  EntryNode* emptyCursor = nullptr;
+  StepForward(emptyCursor, 3);
+  EXPECT_EQ(emptyCursor, nullptr);
+  StepBack(emptyCursor, nullptr, 3);
+  EXPECT_EQ(emptyCursor, nullptr);
 }
 
 }  // namespace

@@ -47,18 +47,18 @@ class PickerSettingsTest : public PickerTest {
  protected:
   void SetUp() override {
     PickerTest::SetUp();
-    tree.File("work/sub/a");
-    tree.File("work/sub/b");
-    tree.File("work/other/x");
-    tree.File("d/Work/readme");
-    MapDrive('C', tree.root());
-    MapDrive('D', tree.At("d"));
-    SetCurrentDirectory('C', tree.At("work/sub"));
+    tree_.File("work/sub/a");
+    tree_.File("work/sub/b");
+    tree_.File("work/other/x");
+    tree_.File("d/Work/readme");
+    MapDrive('C', tree_.root());
+    MapDrive('D', tree_.At("d"));
+    SetCurrentDirectory('C', tree_.At("work/sub"));
   }
 
   struct Outcome {
-    int exitCode;  // -1 when the command line was accepted
-    std::string output;
+    int ExitCode;  // -1 when the command line was accepted
+    std::string Output;
   };
 
   // Parses the arguments; an accepted command line's result file is closed
@@ -68,9 +68,9 @@ class PickerSettingsTest : public PickerTest {
     SetArguments(args);
     Outcome outcome{-1, ""};
     testing::internal::CaptureStdout();
-    outcome.exitCode = ExitCodeOf(ParsePickerCommandLine);
-    outcome.output = testing::internal::GetCapturedStdout();
-    if (outcome.exitCode == -1) FinishPickerRun();
+    outcome.ExitCode = ExitCodeOf(ParsePickerCommandLine);
+    outcome.Output = testing::internal::GetCapturedStdout();
+    if (outcome.ExitCode == -1) FinishPickerRun();
     return outcome;
   }
 
@@ -88,15 +88,15 @@ class PickerSettingsTest : public PickerTest {
     return code == -1 ? 0 : code;
   }
 
-  std::string Bytes(const std::string& nameInSub) const { return tree.Bytes("work/sub/" + nameInSub); }
+  std::string Bytes(const std::string& nameInSub) const { return tree_.Bytes("work/sub/" + nameInSub); }
 
-  TempTree tree;
+  TempTree tree_;
 };
 
 TEST_F(PickerSettingsTest, UsageErrorsShowTheMessageAndTheUsageText) {
   struct Case {
-    std::vector<const char*> args;
-    const char* message;  // "" for the usage text alone
+    std::vector<const char*> Args;
+    const char* Message;  // "" for the usage text alone
   } cases[] = {
       {{}, ""},
       {{"-?"}, ""},
@@ -123,12 +123,12 @@ TEST_F(PickerSettingsTest, UsageErrorsShowTheMessageAndTheUsageText) {
       {{"-o", "c:\\work\\sub"}, "could not write to c:\\work\\sub"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    tree.File("work/sub/out", "keep");
-    Outcome outcome = Parse(c.args);
-    EXPECT_EQ(outcome.exitCode, 1);
-    std::string message = *c.message ? std::string(c.message) + "\r\n" : "";
-    EXPECT_EQ(outcome.output, message + kUsage);
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    tree_.File("work/sub/out", "keep");
+    Outcome outcome = Parse(c.Args);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    std::string message = *c.Message ? std::string(c.Message) + "\r\n" : "";
+    EXPECT_EQ(outcome.Output, message + kUsage);
     // The result file is made only after every check passed.
     EXPECT_EQ(Bytes("out"), "keep");
   }
@@ -141,8 +141,8 @@ TEST_F(PickerSettingsTest, AStartDirectoryItsScanCannotNameWholeIsAUsageError) {
   const std::string fits = path(251), tooLong = path(252), withBackslash = path(251) + "\\";
   const std::string longPattern(252, '?');
   struct Case {
-    std::vector<const char*> args;
-    bool accepted;
+    std::vector<const char*> Args;
+    bool Accepted;
   } cases[] = {
       {{"-o", "out", "-p", fits.c_str()}, true},
       {{"-o", "out", "-p", tooLong.c_str()}, false},
@@ -151,15 +151,15 @@ TEST_F(PickerSettingsTest, AStartDirectoryItsScanCannotNameWholeIsAUsageError) {
       {{"-o", "out", "-p", "c:\\", "-i", longPattern.c_str()}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    tree.File("work/sub/out", "keep");
-    Outcome outcome = Parse(c.args);
-    if (c.accepted) {
-      EXPECT_EQ(outcome.exitCode, -1);
-      EXPECT_EQ(outcome.output, "");
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    tree_.File("work/sub/out", "keep");
+    Outcome outcome = Parse(c.Args);
+    if (c.Accepted) {
+      EXPECT_EQ(outcome.ExitCode, -1);
+      EXPECT_EQ(outcome.Output, "");
     } else {
-      EXPECT_EQ(outcome.exitCode, 1);
-      EXPECT_EQ(outcome.output, std::string("start path too long\r\n") + kUsage);
+      EXPECT_EQ(outcome.ExitCode, 1);
+      EXPECT_EQ(outcome.Output, std::string("start path too long\r\n") + kUsage);
       EXPECT_EQ(Bytes("out"), "keep");
     }
   }
@@ -168,9 +168,9 @@ TEST_F(PickerSettingsTest, AStartDirectoryItsScanCannotNameWholeIsAUsageError) {
   std::string deep = "work";
   for (int level = 0; level < 27; ++level) deep += "/xxxxxxxx";
   deep += "/xx";
-  tree.Dir(deep);
+  tree_.Dir(deep);
   StartPickerTest();
-  SetCurrentDirectory('C', tree.At(deep));
+  SetCurrentDirectory('C', tree_.At(deep));
   SetArguments({"-o", "c:\\work\\sub\\out"});
   testing::internal::CaptureStdout();
   EXPECT_EQ(ExitCodeOf(ParsePickerCommandLine), 1);
@@ -180,8 +180,8 @@ TEST_F(PickerSettingsTest, AStartDirectoryItsScanCannotNameWholeIsAUsageError) {
 TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
   Outcome all = Parse({"-o", "r", "-t", "Choose", "-e", "-m", "-1", "-w", "-n", "-i", "*.txt",
                        "-d", "CDZ", "-v"});
-  EXPECT_EQ(all.exitCode, -1);
-  EXPECT_EQ(all.output, "");
+  EXPECT_EQ(all.ExitCode, -1);
+  EXPECT_EQ(all.Output, "");
   const PickerSettingsRecord& s = PickerSettings;
   EXPECT_EQ(s.OutputName, "r");
   EXPECT_EQ(s.Title, "Choose");
@@ -196,7 +196,7 @@ TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
   EXPECT_EQ(Bytes("r"), "");
 
   Outcome defaults = Parse({"-o", "r"});
-  EXPECT_EQ(defaults.exitCode, -1);
+  EXPECT_EQ(defaults.ExitCode, -1);
   EXPECT_EQ(s.Title, "Open");
   EXPECT_FALSE(s.MustExist);
   EXPECT_EQ(s.MaxFiles, 1);
@@ -211,14 +211,14 @@ TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
   EXPECT_EQ(s.DialogHeight, 20);
 
   // A value may begin with a minus sign: the result file is named -t.
-  EXPECT_EQ(Parse({"-o", "-t"}).exitCode, -1);
+  EXPECT_EQ(Parse({"-o", "-t"}).ExitCode, -1);
   EXPECT_EQ(s.OutputName, "-t");
   EXPECT_EQ(s.Title, "Open");
   EXPECT_EQ(Bytes("-t"), "");
 
   // A later option wins: only b is created.
-  tree.File("work/sub/b", std::string(5, 'x'));
-  EXPECT_EQ(Parse({"-o", "new1", "-o", "b", "-m", "3"}).exitCode, -1);
+  tree_.File("work/sub/b", std::string(5, 'x'));
+  EXPECT_EQ(Parse({"-o", "new1", "-o", "b", "-m", "3"}).ExitCode, -1);
   EXPECT_EQ(Bytes("new1"), "<missing>");
   EXPECT_EQ(Bytes("b"), "");
   EXPECT_EQ(s.MaxFiles, 3);
@@ -226,8 +226,8 @@ TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
 
 TEST_F(PickerSettingsTest, StartDirectoryResolution) {
   struct Case {
-    std::vector<const char*> args;
-    const char* currentDir;
+    std::vector<const char*> Args;
+    const char* CurrentDir;
   } cases[] = {
       {{"-o", "r"}, "c:\\work\\sub"},
       {{"-o", "r", "-p", "d:"}, "d:\\"},
@@ -242,9 +242,9 @@ TEST_F(PickerSettingsTest, StartDirectoryResolution) {
       {{"-o", "r", "-p", "c:\\nothere"}, "c:\\nothere"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    EXPECT_EQ(Parse(c.args).exitCode, -1);
-    EXPECT_EQ(PickerSettings.CurrentDir, c.currentDir);
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    EXPECT_EQ(Parse(c.Args).ExitCode, -1);
+    EXPECT_EQ(PickerSettings.CurrentDir, c.CurrentDir);
   }
 }
 
@@ -271,10 +271,10 @@ TEST_F(PickerSettingsTest, FinishingWritesOneLineAndPutsTheConsoleBack) {
 TEST_F(PickerSettingsTest, WholeRuns) {
   const std::string down = std::string{'\0', 80};
   struct Case {
-    std::vector<const char*> args;
-    std::string keys;
-    const char* resultFile;
-    std::string bytes;
+    std::vector<const char*> Args;
+    std::string Keys;
+    const char* ResultFile;
+    std::string Bytes;
   } cases[] = {
       {{"-o", "r"}, down + "\r", "r", "c:\\work\\sub\\b\r\n"},
       {{"-o", "r", "-p", "D:\\Work"}, "\r", "r", "D:\\Work\\readme\r\n"},
@@ -283,15 +283,15 @@ TEST_F(PickerSettingsTest, WholeRuns) {
       {{"-o", "r"}, "\x1b", "r", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    EXPECT_EQ(RunProgram(c.args, c.keys), 0);
-    EXPECT_EQ(Bytes(c.resultFile), c.bytes);
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    EXPECT_EQ(RunProgram(c.Args, c.Keys), 0);
+    EXPECT_EQ(Bytes(c.ResultFile), c.Bytes);
     EXPECT_TRUE(ScreenShowsStartPattern());
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 1);
   }
   // A break while the dialog waits leaves the result file empty.
-  tree.File("work/sub/r", std::string(3, 'x'));
+  tree_.File("work/sub/r", std::string(3, 'x'));
   EXPECT_EQ(RunProgram({"-o", "r"}, down), 255);
   EXPECT_EQ(Bytes("r"), "");
 }

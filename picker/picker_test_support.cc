@@ -24,7 +24,7 @@ void FillStartScreen() {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = StartScreenCell(column, row);
-      SetTestCell(column, row, cell.character, cell.attr);
+      SetTestCell(column, row, cell.Character, cell.Attr);
     }
   }
 }

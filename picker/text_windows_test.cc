@@ -34,23 +34,23 @@ class TextWindowsTest : public PickerTest {
 
   // Checks every cell of the screen: expected(column, row) gives the cell,
   // or the pattern cell when it returns nothing.
-  static void ExpectScreen(const std::function<int(int, int)>& expected_character) {
+  static void ExpectScreen(const std::function<int(int, int)>& expectedCharacter) {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        const int character = expected_character(column, row);
+        const int character = expectedCharacter(column, row);
         const Cell want = character < 0 ? StartScreenCell(column, row)
                                         : Cell{uint8_t(character), kFrameAttr};
         const Cell got = ScreenCell(column, row);
-        ASSERT_EQ(got.character, want.character) << "column " << column << " row " << row;
-        ASSERT_EQ(got.attr, want.attr) << "column " << column << " row " << row;
+        ASSERT_EQ(got.Character, want.Character) << "column " << column << " row " << row;
+        ASSERT_EQ(got.Attr, want.Attr) << "column " << column << " row " << row;
       }
     }
   }
 };
 
 struct FrameStyle {
-  void (*draw_box)(int16_t, int16_t, int16_t, int16_t);
-  int horizontal, vertical, top_left, top_right, bottom_left, bottom_right;
+  void (*DrawBox)(int16_t, int16_t, int16_t, int16_t);
+  int Horizontal, Vertical, TopLeft, TopRight, BottomLeft, BottomRight;
 };
 constexpr FrameStyle kSingle = {DrawBox, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9};
 constexpr FrameStyle kDouble = {DrawDoubleBox, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC};
@@ -59,22 +59,22 @@ constexpr FrameStyle kDouble = {DrawDoubleBox, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xB
 // cell, or -1 off the frame.
 int FrameCharacter(const FrameStyle& style, int left, int top, int right, int bottom, int column,
                    int row) {
-  const bool on_column = column == left || column == right;
-  const bool on_row = row == top || row == bottom;
+  const bool onColumn = column == left || column == right;
+  const bool onRow = row == top || row == bottom;
   if (column < left || column > right || row < top || row > bottom) return -1;
-  if (on_column && on_row) {
-    if (row == top) return column == left ? style.top_left : style.top_right;
-    return column == left ? style.bottom_left : style.bottom_right;
+  if (onColumn && onRow) {
+    if (row == top) return column == left ? style.TopLeft : style.TopRight;
+    return column == left ? style.BottomLeft : style.BottomRight;
   }
-  if (on_row) return style.horizontal;
-  if (on_column) return style.vertical;
+  if (onRow) return style.Horizontal;
+  if (onColumn) return style.Vertical;
   return -1;
 }
 
 TEST_F(TextWindowsTest, BoxesDrawTheirBorderInTheCurrentAttributeAndNothingElse) {
   struct Case {
-    const FrameStyle* style;
-    int column, row, width, height;
+    const FrameStyle* Style;
+    int Column, Row, Width, Height;
   };
   const Case cases[] = {
       {&kSingle, 3, 3, 44, 18},  {&kDouble, 3, 3, 44, 18}, {&kSingle, 47, 19, 10, 2},
@@ -82,12 +82,12 @@ TEST_F(TextWindowsTest, BoxesDrawTheirBorderInTheCurrentAttributeAndNothingElse)
   };
   for (const Case& c : cases) {
     SetUp();
-    c.style->draw_box(c.column, c.row, c.width, c.height);
-    SCOPED_TRACE(testing::Message() << "box " << c.column << "," << c.row << " " << c.width
-                                    << "x" << c.height);
+    c.Style->DrawBox(c.Column, c.Row, c.Width, c.Height);
+    SCOPED_TRACE(testing::Message() << "box " << c.Column << "," << c.Row << " " << c.Width
+                                    << "x" << c.Height);
     ExpectScreen([&](int column, int row) {
-      return FrameCharacter(*c.style, c.column, c.row, c.column + c.width - 1,
-                            c.row + c.height - 1, column, row);
+      return FrameCharacter(*c.Style, c.Column, c.Row, c.Column + c.Width - 1,
+                            c.Row + c.Height - 1, column, row);
     });
   }
 }
@@ -122,7 +122,7 @@ TEST_F(TextWindowsTest, LinesRunOverTheirRangeOnly) {
 TEST_F(TextWindowsTest, WriteAtLeavesTheCursorAfterTheText) {
   WriteAt(70, 7, "abc");
   EXPECT_EQ(ScreenRowText(7).substr(69, 3), "abc");
-  EXPECT_EQ(ScreenCell(71, 7).attr, kFrameAttr);
+  EXPECT_EQ(ScreenCell(71, 7).Attr, kFrameAttr);
   EXPECT_EQ(WhereX(), 73);
   EXPECT_EQ(WhereY(), 7);
 }
@@ -154,8 +154,8 @@ TEST_F(TextWindowsTest, SavedCellsAreTakenColumnByColumn) {
   int at = 0;
   for (int column = 5; column <= 6; ++column) {
     for (int row = 7; row <= 9; ++row) {
-      EXPECT_EQ(area.Cells[at], StartScreenCell(column, row).character);
-      EXPECT_EQ(area.Cells[at + 1], StartScreenCell(column, row).attr);
+      EXPECT_EQ(area.Cells[at], StartScreenCell(column, row).Character);
+      EXPECT_EQ(area.Cells[at + 1], StartScreenCell(column, row).Attr);
       at += 2;
     }
   }
@@ -182,8 +182,8 @@ TEST_F(TextWindowsTest, RectangleOfMoreThan2048CellsIsSavedInPart) {
   GotoXY(1, 1);
   SaveScreenRect(-3, 1, 80, 25, area);
   EXPECT_EQ(area.Used, 4096);
-  EXPECT_EQ(area.Cells[4094], StartScreenCell(78, 23).character);
-  EXPECT_EQ(area.Cells[4095], StartScreenCell(78, 23).attr);
+  EXPECT_EQ(area.Cells[4094], StartScreenCell(78, 23).Character);
+  EXPECT_EQ(area.Cells[4095], StartScreenCell(78, 23).Attr);
 
   BlankScreen();
   GotoXY(1, 1);

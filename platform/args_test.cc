@@ -18,14 +18,14 @@ std::vector<std::string> WordsOf(std::vector<const char*> hostArgs) {
   return words;
 }
 
-using Words = std::vector<std::string>;
+using WordList = std::vector<std::string>;
 
 using ArgsTest = PlatformTest;
 
 TEST_F(ArgsTest, SplitsHostArgumentsAtBlanksAndControlCharacters) {
   struct Case {
-    std::vector<const char*> hostArgs;
-    Words words;
+    std::vector<const char*> HostArgs;
+    WordList Words;
   };
   const Case cases[] = {
       {{}, {}},
@@ -39,7 +39,7 @@ TEST_F(ArgsTest, SplitsHostArgumentsAtBlanksAndControlCharacters) {
       {{"caf\xe9", "\xff"}, {"caf\xe9", "\xff"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WordsOf(c.hostArgs), c.words);
+    EXPECT_EQ(WordsOf(c.HostArgs), c.Words);
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(ArgsTest, OutsideTheWordsIsEmpty) {
 // rather than being cut or dropped.
 TEST_F(ArgsTest, OverlongWordsAndTooManyWordsAreRuntimeError8) {
   std::string longest(255, 'w');
-  EXPECT_EQ(WordsOf({longest.c_str()}), Words{longest});
+  EXPECT_EQ(WordsOf({longest.c_str()}), WordList{longest});
   std::string tooLong(256, 'w');
   EXPECT_EQ(ExitCodeOf([&] { WordsOf({"a", tooLong.c_str()}); }), kNotEnoughMemory);
 
@@ -68,7 +68,7 @@ TEST_F(ArgsTest, OverlongWordsAndTooManyWordsAreRuntimeError8) {
 
 TEST_F(ArgsTest, NewCommandLineReplacesTheOld) {
   WordsOf({"a", "b", "c"});
-  EXPECT_EQ(WordsOf({"d"}), Words{"d"});
+  EXPECT_EQ(WordsOf({"d"}), WordList{"d"});
   EXPECT_EQ(ArgCount(), 1);
 }
 

@@ -79,7 +79,7 @@ int16_t WhereX() { return cursor_x; }
 int16_t WhereY() { return cursor_y; }
 
 uint8_t TextAttr() {
-  if (!text_attr) text_attr = ScreenCell(cursor_x, cursor_y).attr & 0x7F;
+  if (!text_attr) text_attr = ScreenCell(cursor_x, cursor_y).Attr & 0x7F;
   return *text_attr;
 }
 

@@ -56,7 +56,7 @@ TEST_F(ConsoleTest, ReadingOrWritingACellStartsTheScreen) {
     testing::internal::CaptureStdout();
     ConsoleWrite("a");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << write;
-    EXPECT_EQ(ScreenCell(1, 1).character, 'a') << write;
+    EXPECT_EQ(ScreenCell(1, 1).Character, 'a') << write;
   }
 }
 
@@ -66,9 +66,9 @@ TEST_F(ConsoleTest, WritesInTheAttributeAndWrapsAtColumn80) {
   ConsoleWrite("abcdefg");
   EXPECT_EQ(Row(3).substr(75), "abcde");
   EXPECT_EQ(Row(4).substr(0, 3), "fg ");
-  EXPECT_EQ(ScreenCell(80, 3).attr, 0x1F);
-  EXPECT_EQ(ScreenCell(1, 4).attr, 0x1F);
-  EXPECT_EQ(ScreenCell(3, 4).attr, 7);
+  EXPECT_EQ(ScreenCell(80, 3).Attr, 0x1F);
+  EXPECT_EQ(ScreenCell(1, 4).Attr, 0x1F);
+  EXPECT_EQ(ScreenCell(3, 4).Attr, 7);
   EXPECT_EQ(WhereX(), 3);
   EXPECT_EQ(WhereY(), 4);
 }
@@ -100,14 +100,14 @@ TEST_F(ConsoleTest, ScrollsAtRow25WithBlanksInTheTextAttribute) {
   EXPECT_EQ(Row(1), Padded(""));
   EXPECT_EQ(Row(24), Padded("bottom"));
   EXPECT_EQ(Row(25), Padded(""));
-  EXPECT_EQ(ScreenCell(1, 25).attr, 0x4E);
-  EXPECT_EQ(ScreenCell(1, 24).attr, 7);
+  EXPECT_EQ(ScreenCell(1, 25).Attr, 0x4E);
+  EXPECT_EQ(ScreenCell(1, 24).Attr, 7);
   EXPECT_EQ(WhereY(), 25);
 
   // The last cell of the screen wraps, and so scrolls, at once.
   GotoXY(80, 25);
   ConsoleWrite("z");
-  EXPECT_EQ(ScreenCell(80, 24).character, 'z');
+  EXPECT_EQ(ScreenCell(80, 24).Character, 'z');
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 25);
 }

@@ -65,9 +65,9 @@ const std::array<std::string, 256>& Glyphs() {
 
 std::string_view Cp437Glyph(uint8_t byte) { return Glyphs()[byte]; }
 
-int Cp437UpperByte(char32_t code_point) {
+int Cp437UpperByte(char32_t codePoint) {
   for (int b = 128; b < 256; ++b) {
-    if (CodePoint(b) == code_point) return b;
+    if (CodePoint(b) == codePoint) return b;
   }
   return -1;
 }

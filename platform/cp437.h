@@ -11,6 +11,6 @@ std::string_view Cp437Glyph(uint8_t byte);
 
 // The byte 128-255 whose glyph is the code point, or -1 when there is none.
 // (Typed characters: ASCII arrives as itself, so only these need a lookup.)
-int Cp437UpperByte(char32_t code_point);
+int Cp437UpperByte(char32_t codePoint);
 
 #endif  // PLATFORM_CP437_H_

@@ -9,14 +9,14 @@ namespace {
 
 TEST(Cp437Test, FrameCharactersAreBoxDrawingGlyphs) {
   struct Case {
-    int byte;
-    const char* glyph;
+    int Byte;
+    const char* Glyph;
   };
   const Case cases[] = {
       {179, "│"}, {191, "┐"}, {192, "└"}, {196, "─"}, {217, "┘"}, {218, "┌"},
       {186, "║"}, {187, "╗"}, {188, "╝"}, {200, "╚"}, {201, "╔"}, {205, "═"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << c.byte;
+  for (const Case& c : cases) EXPECT_EQ(Cp437Glyph(c.Byte), c.Glyph) << c.Byte;
 }
 
 TEST(Cp437Test, ControlBytesHaveGlyphs) {

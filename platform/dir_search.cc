@@ -29,10 +29,10 @@
 namespace {
 
 struct Found {
-  uint8_t attr;
-  int32_t time;
-  int32_t size;
-  ShortStr<12> name;
+  uint8_t Attr;
+  int32_t Time;
+  int32_t Size;
+  ShortStr<12> Name;
 };
 
 // Whether the process may not write the entry, by the permission bits of
@@ -71,19 +71,19 @@ ShortStr<12> LabelName(const std::string& label) {
 constexpr size_t kReleaseStep = 4096;
 
 void Report(SearchRec& rec, const Found& found) {
-  rec.Attr = found.attr;
-  rec.Time = found.time;
-  rec.Size = found.size;
-  rec.Name = found.name;
+  rec.Attr = found.Attr;
+  rec.Time = found.Time;
+  rec.Size = found.Size;
+  rec.Name = found.Name;
 }
 
 // What a search reports of one entry besides its name; packed, as a large
 // directory holds one for every entry while it is named.
-struct [[gnu::packed]] Facts {
-  int32_t time;
-  int32_t size;
-  uint8_t attr;
-  bool found;  // false: the search passes over the entry (so does it one without a name)
+struct [[gnu::packed]] EntryFacts {
+  int32_t Time;
+  int32_t Size;
+  uint8_t Attr;
+  bool Found;  // false: the search passes over the entry (so does it one without a name)
 };
 
 // Entries are given to the helper threads in batches of this many.
@@ -105,8 +105,8 @@ unsigned CoresToRunOn() {
 // several cores; with a pattern that matches every name they run while the
 // caller names the entries.
 void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const DosForm& pattern,
-                 PageArray<DosForm>& dosNames, PageArray<Facts>& facts) {
-  bool everyName = std::all_of(std::begin(pattern.chars), std::end(pattern.chars),
+                 PageArray<DosForm>& dosNames, PageArray<EntryFacts>& facts) {
+  bool everyName = std::all_of(std::begin(pattern.Chars), std::end(pattern.Chars),
                                [](char c) { return c == '?'; });
   std::atomic<size_t> nextBatch{0};
   auto work = [&] {
@@ -125,7 +125,7 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
         bool wanted = S_ISDIR(st.st_mode) ? (attr & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
         if (!wanted) continue;
         Found found = FoundOf(st, {});
-        facts[i] = {found.time, found.size, found.attr, true};
+        facts[i] = {found.Time, found.Size, found.Attr, true};
       }
     }
   };
@@ -153,24 +153,24 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
 
 }  // namespace
 
-struct SearchRec::Progress {
-  ~Progress() {
-    if (dirFd >= 0) close(dirFd);
+struct SearchRec::SearchState {
+  ~SearchState() {
+    if (DirFd >= 0) close(DirFd);
   }
 
-  int dirFd = -1;
-  std::vector<Found> first;  // ".", ".." or the label, before the entries
-  size_t nextFirst = 0;
+  int DirFd = -1;
+  std::vector<Found> First;  // ".", ".." or the label, before the entries
+  size_t NextFirst = 0;
   // The entries in the host names' byte order, given back as they are read.
-  std::unique_ptr<PageArray<DosForm>> dosNames;
-  std::unique_ptr<PageArray<Facts>> facts;
-  size_t nextEntry = 0;
-  size_t releasedBefore = 0;
+  std::unique_ptr<PageArray<DosForm>> DosNames;
+  std::unique_ptr<PageArray<EntryFacts>> Facts;
+  size_t NextEntry = 0;
+  size_t ReleasedBefore = 0;
 };
 
 DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   BeforeSlowWork();
-  rec.progress.reset();
+  rec.Progress.reset();
   std::string_view text = pathAndPattern.view();
   size_t cut = text.find_last_of("\\/");
   if (cut == std::string_view::npos) {
@@ -182,9 +182,9 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
 
   std::string hostDir;
   if (HostPathOf(dirPath, PathUse::kExisting, hostDir) != 0) return kPathNotFound;
-  auto progress = std::make_shared<SearchRec::Progress>();
-  progress->dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (progress->dirFd < 0) {
+  auto progress = std::make_shared<SearchRec::SearchState>();
+  progress->DirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (progress->DirFd < 0) {
     EndIfOutOfMemory(errno);
     return kPathNotFound;
   }
@@ -194,53 +194,53 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   if (attr == kAttrVolumeId) {
     std::string label = DriveLabel(drive);
     if (!label.empty() && MatchesPattern(LabelName(label), pattern) &&
-        fstat(progress->dirFd, &st) == 0) {
-      progress->first.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
+        fstat(progress->DirFd, &st) == 0) {
+      progress->First.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
     }
   } else {
     DirectoryNames names;
-    if (!names.Read(progress->dirFd)) return kPathNotFound;
+    if (!names.Read(progress->DirFd)) return kPathNotFound;
     names.Sort();
-    progress->dosNames = std::make_unique<PageArray<DosForm>>(names.size());
-    progress->facts = std::make_unique<PageArray<Facts>>(names.size());
-    NameAndStat(progress->dirFd, attr, names, PatternForm(pattern), *progress->dosNames,
-                *progress->facts);
+    progress->DosNames = std::make_unique<PageArray<DosForm>>(names.size());
+    progress->Facts = std::make_unique<PageArray<EntryFacts>>(names.size());
+    NameAndStat(progress->DirFd, attr, names, PatternForm(pattern), *progress->DosNames,
+                *progress->Facts);
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
-        if (MatchesPattern(dots, pattern) && fstatat(progress->dirFd, dots, &st, 0) == 0) {
-          progress->first.push_back(FoundOf(st, dots));
+        if (MatchesPattern(dots, pattern) && fstatat(progress->DirFd, dots, &st, 0) == 0) {
+          progress->First.push_back(FoundOf(st, dots));
         }
       }
     }
   }
-  rec.progress = std::move(progress);
+  rec.Progress = std::move(progress);
   return FindNext(rec);
 }
 
 DosError FindNext(SearchRec& rec) {
-  SearchRec::Progress* progress = rec.progress.get();
+  SearchRec::SearchState* progress = rec.Progress.get();
   if (!progress) return kNoMoreFiles;
-  if (progress->nextFirst < progress->first.size()) {
-    Report(rec, progress->first[progress->nextFirst++]);
+  if (progress->NextFirst < progress->First.size()) {
+    Report(rec, progress->First[progress->NextFirst++]);
     return kNoError;
   }
   // Without entries (a label search) the arrays are missing.
-  size_t count = progress->facts ? progress->facts->size() : 0;
-  while (progress->nextEntry < count) {
-    size_t i = progress->nextEntry++;
-    Facts facts = (*progress->facts)[i];
-    const DosForm& dosName = (*progress->dosNames)[i];
-    if (!facts.found || dosName.empty()) continue;
-    Report(rec, {facts.attr, facts.time, facts.size, dosName.Text()});
+  size_t count = progress->Facts ? progress->Facts->size() : 0;
+  while (progress->NextEntry < count) {
+    size_t i = progress->NextEntry++;
+    EntryFacts facts = (*progress->Facts)[i];
+    const DosForm& dosName = (*progress->DosNames)[i];
+    if (!facts.Found || dosName.empty()) continue;
+    Report(rec, {facts.Attr, facts.Time, facts.Size, dosName.Text()});
     // What was read is given back in steps, so that a long listing read
     // into a list costs no more than the list.
-    if (i >= progress->releasedBefore + kReleaseStep) {
-      progress->dosNames->ReleaseBefore(i);
-      progress->facts->ReleaseBefore(i);
-      progress->releasedBefore = i;
+    if (i >= progress->ReleasedBefore + kReleaseStep) {
+      progress->DosNames->ReleaseBefore(i);
+      progress->Facts->ReleaseBefore(i);
+      progress->ReleasedBefore = i;
     }
     return kNoError;
   }
-  rec.progress.reset();
+  rec.Progress.reset();
   return kNoMoreFiles;
 }

@@ -24,8 +24,8 @@ struct SearchRec {
   ShortStr<12> Name;
 
   // Where the search stands; copies of the record share it.
-  struct Progress;
-  std::shared_ptr<Progress> progress;
+  struct SearchState;
+  std::shared_ptr<SearchState> Progress;
 };
 
 // Starts a search for "path\pattern" (the last component is the pattern,

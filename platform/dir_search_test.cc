@@ -41,41 +41,41 @@ class DirSearchTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    tree.File("readme.txt", "hello");
-    tree.File("Long File Name.txt", "0123456789");
-    tree.File("sub/inner.txt");
-    tree.Dir("docs");
-    tree.Dir("old.txt");
-    tree.File(".hidden");
-    tree.Dir(".hiddendir");
-    chmod(tree.File("locked.doc").c_str(), 0444);
-    ASSERT_EQ(mkfifo(tree.At("fifo").c_str(), 0644), 0);
-    ASSERT_EQ(symlink("nowhere", tree.At("broken").c_str()), 0);
-    ASSERT_EQ(symlink("readme.txt", tree.At("filelink").c_str()), 0);
-    ASSERT_EQ(symlink("sub", tree.At("dirlink").c_str()), 0);
-    MakeSocket(tree.At("socket"));
-    MapDrive('D', tree.root(), "DataVolume1");
-    MapDrive('E', other.root(), "MYDISK");
-    MapDrive('F', other.root());
-    SetCurrentDirectory('D', tree.At("sub"));
+    tree_.File("readme.txt", "hello");
+    tree_.File("Long File Name.txt", "0123456789");
+    tree_.File("sub/inner.txt");
+    tree_.Dir("docs");
+    tree_.Dir("old.txt");
+    tree_.File(".hidden");
+    tree_.Dir(".hiddendir");
+    chmod(tree_.File("locked.doc").c_str(), 0444);
+    ASSERT_EQ(mkfifo(tree_.At("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("nowhere", tree_.At("broken").c_str()), 0);
+    ASSERT_EQ(symlink("readme.txt", tree_.At("filelink").c_str()), 0);
+    ASSERT_EQ(symlink("sub", tree_.At("dirlink").c_str()), 0);
+    MakeSocket(tree_.At("socket"));
+    MapDrive('D', tree_.root(), "DataVolume1");
+    MapDrive('E', other_.root(), "MYDISK");
+    MapDrive('F', other_.root());
+    SetCurrentDirectory('D', tree_.At("sub"));
   }
   void TearDown() override {
-    if (socketFd >= 0) close(socketFd);
+    if (socketFd_ >= 0) close(socketFd_);
     PlatformTest::TearDown();
   }
 
   void MakeSocket(const std::string& path) {
-    socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socketFd, 0);
+    socketFd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd_, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.size(), sizeof(address.sun_path));
     std::memcpy(address.sun_path, path.c_str(), path.size());
-    ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(bind(socketFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   }
 
-  TempTree tree, other;
-  int socketFd = -1;
+  TempTree tree_, other_;
+  int socketFd_ = -1;
 };
 
 TEST_F(DirSearchTest, DirectoryAttributeFindsFilesAndDirectoriesButNoHiddenOrSystemEntries) {
@@ -139,9 +139,9 @@ TEST_F(DirSearchTest, FailuresGivePathNotFoundOrNoMoreFiles) {
 }
 
 TEST_F(DirSearchTest, RecordsCarrySizeAndLocalDateTime) {
-  tree.SetModified("readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
+  tree_.SetModified("readme.txt", LocalTime(1996, 2, 2, 9, 5, 58));
   // A sparse file beyond 2 GiB.
-  int fd = open(tree.At("huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+  int fd = open(tree_.At("huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);
   close(fd);
@@ -163,7 +163,7 @@ TEST_F(DirSearchTest, RecordsCarrySizeAndLocalDateTime) {
 }
 
 TEST_F(DirSearchTest, AliasesAreStableAndLeadBackToTheHostFile) {
-  for (int i = 0; i < 300; ++i) tree.File("report for week " + std::to_string(i) + ".text");
+  for (int i = 0; i < 300; ++i) tree_.File("report for week " + std::to_string(i) + ".text");
   // REPORT~1.TEX ... REPOR~10.TEX ... REPO~100.TEX
   Names first = Search("D:\\*.TEX", 0);
   ASSERT_EQ(first.size(), 300u);
@@ -172,7 +172,7 @@ TEST_F(DirSearchTest, AliasesAreStableAndLeadBackToTheHostFile) {
   for (const std::string& alias : {first.front(), first[150], first.back()}) {
     std::string host;
     ASSERT_EQ(HostPathOf("D:\\" + ShortStr<>(alias), PathUse::kExisting, host), 0) << alias;
-    EXPECT_EQ(host.substr(0, tree.root().size() + 8), tree.root() + "/report ") << alias;
+    EXPECT_EQ(host.substr(0, tree_.root().size() + 8), tree_.root() + "/report ") << alias;
     EXPECT_EQ(Search("D:\\" + ShortStr<>(alias), 0), Names{alias});
   }
 }

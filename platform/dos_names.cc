@@ -26,52 +26,52 @@ constexpr std::array<bool, 256> kDosChars = [] {
 bool IsDosChar(char c) { return kDosChars[static_cast<unsigned char>(c)]; }
 
 // A key of up to 16 bytes for the tables below.
-struct Key {
-  uint64_t low = 0, high = 0;
+struct NameKey {
+  uint64_t Low = 0, High = 0;
 
-  Key() = default;
-  explicit Key(const DosForm& form) { std::memcpy(this, form.chars, sizeof form.chars); }
-  friend bool operator==(const Key&, const Key&) = default;
+  NameKey() = default;
+  explicit NameKey(const DosForm& form) { std::memcpy(this, form.Chars, sizeof form.Chars); }
+  friend bool operator==(const NameKey&, const NameKey&) = default;
 };
-static_assert(sizeof(Key) == 16);
+static_assert(sizeof(NameKey) == 16);
 
-// An open-addressing hash table from Key to a small value, for the tables
+// An open-addressing hash table from NameKey to a small value, for the tables
 // of one naming: no allocation per entry.
-template <typename Value>
+template <typename Mapped>
 class KeyTable {
  public:
   // The value for key, inserted as initial when the key is new. The
   // reference holds until the next insertion.
-  Value& Emplace(const Key& key, Value initial) {
+  Mapped& Emplace(const NameKey& key, Mapped initial) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     Slot& slot = slots_[PlaceFor(key)];
-    if (!slot.used) {
+    if (!slot.Used) {
       slot = {key, initial, true};
       ++used_;
     }
-    return slot.value;
+    return slot.Value;
   }
 
   // The value for key, or nullptr.
-  const Value* Find(const Key& key) const {
+  const Mapped* Find(const NameKey& key) const {
     if (slots_.empty()) return nullptr;
     const Slot& slot = slots_[PlaceFor(key)];
-    return slot.used ? &slot.value : nullptr;
+    return slot.Used ? &slot.Value : nullptr;
   }
 
  private:
   struct Slot {
-    Key key;
-    Value value;
-    bool used;
+    NameKey Key;
+    Mapped Value;
+    bool Used;
   };
 
   // The slot that holds key, or the free one where it goes.
-  size_t PlaceFor(const Key& key) const {
+  size_t PlaceFor(const NameKey& key) const {
     size_t mask = slots_.size() - 1;
-    uint64_t mixed = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xC2B2AE3D27D4EB4Full);
+    uint64_t mixed = (key.Low * 0x9E3779B97F4A7C15ull) ^ (key.High * 0xC2B2AE3D27D4EB4Full);
     for (size_t i = (mixed ^ (mixed >> 29)) & mask;; i = (i + 1) & mask) {
-      if (!slots_[i].used || slots_[i].key == key) return i;
+      if (!slots_[i].Used || slots_[i].Key == key) return i;
     }
   }
 
@@ -79,7 +79,7 @@ class KeyTable {
     std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
     old.swap(slots_);
     for (const Slot& slot : old) {
-      if (slot.used) slots_[PlaceFor(slot.key)] = slot;
+      if (slot.Used) slots_[PlaceFor(slot.Key)] = slot;
     }
   }
 
@@ -104,7 +104,7 @@ class AliasMaker {
     while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
     size_t dot = hostName.rfind('.');
     // Base in bytes 0-5, extension in 8-10, as in a form; NUL-filled.
-    Key parts;
+    NameKey parts;
     char* base = reinterpret_cast<char*>(&parts);
     char* ext = base + 8;
     size_t baseLength = Cleaned(hostName.substr(0, dot), base, 6);
@@ -116,21 +116,21 @@ class AliasMaker {
     for (; digits <= 7; ++digits) {
       uint32_t high = kPowersOfTen[digits] - 1;
       size_t prefixLength = std::min<size_t>(baseLength, 7 - digits);
-      Key counterKey = parts;
+      NameKey counterKey = parts;
       char* counter = reinterpret_cast<char*>(&counterKey);
       std::fill(counter + prefixLength, counter + 7, '\0');
       counter[7] = char('0' + digits);
       uint32_t& next = next_.Emplace(counterKey, kPowersOfTen[digits - 1]);
       while (next <= high) {
         DosForm alias;
-        std::memset(alias.chars, ' ', sizeof alias.chars);
-        std::memcpy(alias.chars, base, prefixLength);
-        alias.chars[prefixLength] = '~';
+        std::memset(alias.Chars, ' ', sizeof alias.Chars);
+        std::memcpy(alias.Chars, base, prefixLength);
+        alias.Chars[prefixLength] = '~';
         for (uint32_t n = next++, i = digits; i > 0; --i, n /= 10) {
-          alias.chars[prefixLength + i] = char('0' + n % 10);
+          alias.Chars[prefixLength + i] = char('0' + n % 10);
         }
-        std::memcpy(alias.chars + 8, ext, extLength);
-        if (!taken_.Find(Key(alias))) return alias;
+        std::memcpy(alias.Chars + 8, ext, extLength);
+        if (!taken_.Find(NameKey(alias))) return alias;
       }
     }
     return {};
@@ -161,7 +161,7 @@ class AliasMaker {
 // pattern becomes '?' to the end of its part.
 DosForm FixedForm(std::string_view text, bool isName) {
   DosForm form;
-  std::memset(form.chars, ' ', sizeof form.chars);
+  std::memset(form.Chars, ' ', sizeof form.Chars);
   std::string_view base = text, ext;
   size_t dot = text.find('.');
   bool dotEntry = isName && (text == "." || text == "..");
@@ -172,10 +172,10 @@ DosForm FixedForm(std::string_view text, bool isName) {
   auto fill = [&form](std::string_view part, size_t start, size_t width) {
     for (size_t i = 0; i < width && i < part.size(); ++i) {
       if (part[i] == '*') {
-        std::fill(form.chars + start + i, form.chars + start + width, '?');
+        std::fill(form.Chars + start + i, form.Chars + start + width, '?');
         return;
       }
-      form.chars[start + i] = UpperChar(part[i]);
+      form.Chars[start + i] = UpperChar(part[i]);
     }
   };
   fill(base, 0, 8);
@@ -193,10 +193,10 @@ constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
 
 ShortStr<12> DosForm::Text() const {
   ShortStr<12> text;
-  for (int i = 0; i < 8 && chars[i] != ' ' && chars[i] != '\0'; ++i) text.Append(chars[i]);
-  if (chars[8] != ' ' && chars[8] != '\0') {
+  for (int i = 0; i < 8 && Chars[i] != ' ' && Chars[i] != '\0'; ++i) text.Append(Chars[i]);
+  if (Chars[8] != ' ' && Chars[8] != '\0') {
     text.Append('.');
-    for (int i = 8; i < 11 && chars[i] != ' '; ++i) text.Append(chars[i]);
+    for (int i = 8; i < 11 && Chars[i] != ' '; ++i) text.Append(Chars[i]);
   }
   return text;
 }
@@ -204,7 +204,7 @@ ShortStr<12> DosForm::Text() const {
 // Stops at the first character that rules the shape out, as most long names
 // fail within nine characters.
 bool FormOfName(std::string_view name, DosForm& form) {
-  std::memset(form.chars, ' ', sizeof form.chars);
+  std::memset(form.Chars, ' ', sizeof form.Chars);
   size_t baseLength = 0, extLength = 0;
   bool dot = false;
   for (char c : name) {
@@ -214,9 +214,9 @@ bool FormOfName(std::string_view name, DosForm& form) {
     } else if (!IsDosChar(c) || (dot ? extLength == 3 : baseLength == 8)) {
       return false;
     } else if (dot) {
-      form.chars[8 + extLength++] = UpperChar(c);
+      form.Chars[8 + extLength++] = UpperChar(c);
     } else {
-      form.chars[baseLength++] = UpperChar(c);
+      form.Chars[baseLength++] = UpperChar(c);
     }
   }
   return baseLength > 0 && (!dot || extLength > 0);
@@ -226,41 +226,41 @@ bool FormOfName(std::string_view name, DosForm& form) {
 // large directory's names cost no memory once the naming is gone.
 struct DirectoryNames::Arena {
   struct Chunk {
-    char* bytes;
-    size_t size;
-    size_t end;  // of the names in it
+    char* Bytes;
+    size_t Size;
+    size_t End;  // of the names in it
   };
-  std::vector<Chunk> chunks;
-  size_t used = kChunkBytes;  // in the last chunk
+  std::vector<Chunk> Chunks;
+  size_t Used = kChunkBytes;  // in the last chunk
 
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    for (const Chunk& chunk : chunks) FreePages(chunk.bytes, chunk.size);
+    for (const Chunk& chunk : Chunks) FreePages(chunk.Bytes, chunk.Size);
   }
 
   uint32_t Add(std::string_view name) {
     size_t bytes = name.size() + 1;
-    if (used + bytes > kChunkBytes) {
-      if (chunks.size() == kMaxChunks) RuntimeError(kHeapFull, "directory names");
+    if (Used + bytes > kChunkBytes) {
+      if (Chunks.size() == kMaxChunks) RuntimeError(kHeapFull, "directory names");
       // Pages are taken from the host only as names are written to them. A
       // name longer than a chunk gets one of its own.
       size_t size = std::max(bytes, kChunkBytes);
-      chunks.push_back({static_cast<char*>(MapPages(size)), size, 0});
-      used = 0;
+      Chunks.push_back({static_cast<char*>(MapPages(size)), size, 0});
+      Used = 0;
     }
-    char* at = chunks.back().bytes + used;
+    char* at = Chunks.back().Bytes + Used;
     std::memcpy(at, name.data(), name.size());
     at[name.size()] = '\0';
-    uint32_t ref = uint32_t((chunks.size() - 1) << kChunkBits | used);
-    used += bytes;
-    chunks.back().end = used;
+    uint32_t ref = uint32_t((Chunks.size() - 1) << kChunkBits | Used);
+    Used += bytes;
+    Chunks.back().End = Used;
     return ref;
   }
 
   const char* At(uint32_t ref) const {
-    return chunks[ref >> kChunkBits].bytes + (ref & (kChunkBytes - 1));
+    return Chunks[ref >> kChunkBits].Bytes + (ref & (kChunkBytes - 1));
   }
 };
 
@@ -321,8 +321,8 @@ void DirectoryNames::Sort() {
     }
   }
   struct Keyed {
-    uint64_t key;
-    uint32_t ref;
+    uint64_t Key;
+    uint32_t Ref;
   };
   std::vector<Keyed> keyed(refs_.size());
   for (size_t i = 0; i < refs_.size(); ++i) {
@@ -334,12 +334,12 @@ void DirectoryNames::Sort() {
     keyed[i] = {key, refs_[i]};
   }
   std::sort(keyed.begin(), keyed.end(), [&arena, common](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
+    if (a.Key != b.Key) return a.Key < b.Key;
     // Equal keys whose last byte is a name's end are equal names.
-    if ((a.key & 0xFF) == 0) return false;
-    return std::strcmp(arena.At(a.ref) + common + 8, arena.At(b.ref) + common + 8) < 0;
+    if ((a.Key & 0xFF) == 0) return false;
+    return std::strcmp(arena.At(a.Ref) + common + 8, arena.At(b.Ref) + common + 8) < 0;
   });
-  for (size_t i = 0; i < keyed.size(); ++i) refs_[i] = keyed[i].ref;
+  for (size_t i = 0; i < keyed.size(); ++i) refs_[i] = keyed[i].Ref;
 }
 
 void DirectoryNames::Name(DosForm* dosNames) const {
@@ -349,10 +349,10 @@ void DirectoryNames::Name(DosForm* dosNames) const {
   // Found in the arena's order, which reads it from front to back.
   KeyTable<uint32_t> shaped;
   DosForm form;
-  for (const Arena::Chunk& chunk : arena.chunks) {
-    const char* name = chunk.bytes;
-    for (const char* end = name + chunk.end; name < end; name += std::strlen(name) + 1) {
-      if (FormOfName(name, form)) ++shaped.Emplace(Key(form), 0);
+  for (const Arena::Chunk& chunk : arena.Chunks) {
+    const char* name = chunk.Bytes;
+    for (const char* end = name + chunk.End; name < end; name += std::strlen(name) + 1) {
+      if (FormOfName(name, form)) ++shaped.Emplace(NameKey(form), 0);
     }
   }
   AliasMaker aliases(shaped);
@@ -362,7 +362,7 @@ void DirectoryNames::Name(DosForm* dosNames) const {
   for (size_t i = 0; i < refs_.size(); ++i) {
     if (i + kAhead < refs_.size()) __builtin_prefetch(arena.At(refs_[i + kAhead]));
     std::string_view name = arena.At(refs_[i]);
-    if (FormOfName(name, form) && *shaped.Find(Key(form)) == 1) {
+    if (FormOfName(name, form) && *shaped.Find(NameKey(form)) == 1) {
       dosNames[i] = form;
     } else {
       dosNames[i] = aliases.Make(name);
@@ -387,8 +387,8 @@ std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
 DosForm PatternForm(ShortStr<> pattern) { return FixedForm(pattern.view(), false); }
 
 bool FormMatches(const DosForm& name, const DosForm& pattern) {
-  for (size_t i = 0; i < sizeof name.chars; ++i) {
-    if (pattern.chars[i] != '?' && pattern.chars[i] != name.chars[i]) return false;
+  for (size_t i = 0; i < sizeof name.Chars; ++i) {
+    if (pattern.Chars[i] != '?' && pattern.Chars[i] != name.Chars[i]) return false;
   }
   return true;
 }
@@ -398,5 +398,5 @@ bool MatchesPattern(ShortStr<12> name, ShortStr<> pattern) {
 }
 
 ShortStr<12> LoneDosName(const std::string& hostName) {
-  return DosNamesOf({hostName}).front().dosName;
+  return DosNamesOf({hostName}).front().DosName;
 }

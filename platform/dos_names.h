@@ -29,9 +29,9 @@
 // 8 characters and the extension in the last 3, each filled with blanks.
 // All NUL for no name.
 struct DosForm {
-  char chars[11] = {};
+  char Chars[11] = {};
 
-  bool empty() const { return chars[0] == '\0'; }
+  bool empty() const { return Chars[0] == '\0'; }
   // The name as text: BASE.EXT, or BASE without an extension.
   ShortStr<12> Text() const;
   friend bool operator==(const DosForm&, const DosForm&) = default;
@@ -79,8 +79,8 @@ class DirectoryNames {
 };
 
 struct DosName {
-  std::string hostName;  // as the host spells it
-  ShortStr<12> dosName;  // the upper-case 8.3 name or alias
+  std::string HostName;  // as the host spells it
+  ShortStr<12> DosName;  // the upper-case 8.3 name or alias
 };
 
 // The names of one host directory's entries (without "." and ".."), in the

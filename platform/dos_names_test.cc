@@ -17,7 +17,7 @@ namespace {
 
 std::string DosNameFor(const std::vector<DosName>& names, const std::string& host) {
   for (const DosName& n : names) {
-    if (n.hostName == host) return n.dosName.str();
+    if (n.HostName == host) return n.DosName.str();
   }
   return "(missing)";
 }
@@ -81,16 +81,16 @@ TEST(DosNamesTest, ManyNamesOfOnePrefixStayUniqueAndShortenTheBase) {
   std::vector<DosName> names = DosNamesOf(hosts);
   std::set<std::string> seen;
   for (const DosName& n : names) {
-    EXPECT_LE(n.dosName.size(), 12);
-    EXPECT_TRUE(seen.insert(n.dosName.str()).second) << n.dosName.str();
+    EXPECT_LE(n.DosName.size(), 12);
+    EXPECT_TRUE(seen.insert(n.DosName.str()).second) << n.DosName.str();
   }
   // In byte order photograph0, photograph1, photograph10, ...
-  EXPECT_EQ(names[0].dosName, "PHOTOG~1.JPE");
-  EXPECT_EQ(names[8].dosName, "PHOTOG~9.JPE");
-  EXPECT_EQ(names[9].dosName, "PHOTO~10.JPE");
-  EXPECT_EQ(names[98].dosName, "PHOTO~99.JPE");
-  EXPECT_EQ(names[99].dosName, "PHOT~100.JPE");
-  EXPECT_EQ(names[1199].dosName, "PHO~1200.JPE");
+  EXPECT_EQ(names[0].DosName, "PHOTOG~1.JPE");
+  EXPECT_EQ(names[8].DosName, "PHOTOG~9.JPE");
+  EXPECT_EQ(names[9].DosName, "PHOTO~10.JPE");
+  EXPECT_EQ(names[98].DosName, "PHOTO~99.JPE");
+  EXPECT_EQ(names[99].DosName, "PHOT~100.JPE");
+  EXPECT_EQ(names[1199].DosName, "PHO~1200.JPE");
 }
 
 TEST(DosNamesTest, ResultIsInByteOrderAndTheSameWhateverTheInputOrder) {
@@ -99,9 +99,9 @@ TEST(DosNamesTest, ResultIsInByteOrderAndTheSameWhateverTheInputOrder) {
   ASSERT_EQ(a.size(), 5u);
   std::vector<std::string> order;
   for (size_t i = 0; i < a.size(); ++i) {
-    order.push_back(a[i].hostName);
-    EXPECT_EQ(a[i].hostName, b[i].hostName);
-    EXPECT_EQ(a[i].dosName, b[i].dosName);
+    order.push_back(a[i].HostName);
+    EXPECT_EQ(a[i].HostName, b[i].HostName);
+    EXPECT_EQ(a[i].DosName, b[i].DosName);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "_u", "beta-long-name", "zeta-long-name",
                                              "\xe4x"}));
@@ -217,8 +217,8 @@ TEST(DosNamesTest, NamingAgreesWithTheRulesOnATrickyDirectory) {
   std::vector<DosName> names = DosNamesOf(list);
   ASSERT_EQ(names.size(), expected.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(names[i].hostName, expected[i].hostName) << i;
-    EXPECT_EQ(names[i].dosName, expected[i].dosName) << names[i].hostName;
+    EXPECT_EQ(names[i].HostName, expected[i].HostName) << i;
+    EXPECT_EQ(names[i].DosName, expected[i].DosName) << names[i].HostName;
   }
 }
 
@@ -237,16 +237,16 @@ TEST(DosNamesTest, ByteOrderHoldsBeyondALongSharedPrefix) {
   std::vector<DosName> expected = ReferenceNaming(hosts);
   ASSERT_EQ(names.size(), sorted.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(names[i].hostName, sorted[i]);
-    EXPECT_EQ(names[i].dosName, expected[i].dosName) << sorted[i];
+    EXPECT_EQ(names[i].HostName, sorted[i]);
+    EXPECT_EQ(names[i].DosName, expected[i].DosName) << sorted[i];
   }
 }
 
 TEST(DosNamesTest, MatchesPatternTheDosWay) {
   struct Case {
-    const char* name;
-    const char* pattern;
-    bool matches;
+    const char* Name;
+    const char* Pattern;
+    bool Matches;
   };
   const Case cases[] = {
       {"README.TXT", "*.*", true},     {"README", "*.*", true},
@@ -266,7 +266,7 @@ TEST(DosNamesTest, MatchesPatternTheDosWay) {
       {"R.TXT", "*.TXT.OLD", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+    EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " " << c.Pattern;
   }
 }
 

@@ -16,16 +16,16 @@ class DosPathTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    tree.File("top.txt");
-    tree.File("sub/file.txt");
-    tree.File("long directory/long file name.txt");
-    tree.File("readme");
-    tree.File("README");
-    ASSERT_EQ(symlink("/", tree.At("link").c_str()), 0);
-    other.File("x.txt");
-    MapDrive('D', tree.root());
-    MapDrive('E', other.root());
-    SetCurrentDirectory('D', tree.At("sub"));
+    tree_.File("top.txt");
+    tree_.File("sub/file.txt");
+    tree_.File("long directory/long file name.txt");
+    tree_.File("readme");
+    tree_.File("README");
+    ASSERT_EQ(symlink("/", tree_.At("link").c_str()), 0);
+    other_.File("x.txt");
+    MapDrive('D', tree_.root());
+    MapDrive('E', other_.root());
+    SetCurrentDirectory('D', tree_.At("sub"));
   }
 
   // The host path below tree's root, or the error number as text.
@@ -33,12 +33,12 @@ class DosPathTest : public PlatformTest {
     std::string host;
     int error = HostPathOf(dosPath, use, host);
     if (error != 0) return "error " + std::to_string(error);
-    if (host.compare(0, tree.root().size(), tree.root()) == 0) return "D" + host.substr(tree.root().size());
-    if (host.compare(0, other.root().size(), other.root()) == 0) return "E" + host.substr(other.root().size());
+    if (host.compare(0, tree_.root().size(), tree_.root()) == 0) return "D" + host.substr(tree_.root().size());
+    if (host.compare(0, other_.root().size(), other_.root()) == 0) return "E" + host.substr(other_.root().size());
     return host;
   }
 
-  TempTree tree, other;
+  TempTree tree_, other_;
 };
 
 TEST_F(DosPathTest, ComponentsMatchByAliasByEightDotThreeOrByHostName) {

@@ -80,14 +80,14 @@ int32_t PackHostTime(std::time_t t) {
   // it stays the same, converts every time of that hour.
   // The zone as tzset() leaves it, so that a change of zone is seen too.
   struct Hour {
-    std::time_t start = 0, end = 0;  // empty
-    int64_t offset = 0;
-    const char* zone[2] = {};
-    long standard = 0;
+    std::time_t Start = 0, End = 0;  // empty
+    int64_t Offset = 0;
+    const char* Zone[2] = {};
+    long Standard = 0;
   };
   thread_local Hour hour;
-  if (t < hour.start || t >= hour.end || hour.zone[0] != tzname[0] ||
-      hour.zone[1] != tzname[1] || hour.standard != timezone) {
+  if (t < hour.Start || t >= hour.End || hour.Zone[0] != tzname[0] ||
+      hour.Zone[1] != tzname[1] || hour.Standard != timezone) {
     hour = {};
     if (t <= -kFarSeconds || t >= kFarSeconds) return PackLocalTime(t);
     std::time_t start = t - ((t % 3600) + 3600) % 3600;
@@ -97,7 +97,7 @@ int32_t PackHostTime(std::time_t t) {
     if (!first || first != last) return PackLocalTime(t);
     hour = {start, start + 3600, *first, {tzname[0], tzname[1]}, timezone};
   }
-  int64_t local = t + hour.offset;
+  int64_t local = t + hour.Offset;
   int64_t days = local / 86400 - (local % 86400 < 0);
   int64_t seconds = local - days * 86400;
   int64_t year;

@@ -80,9 +80,9 @@ class ZoneTest : public ::testing::Test {
 // still each get their own offset.
 TEST_F(ZoneTest, HostTimesFollowChangesOfTheZonesOffset) {
   struct Case {
-    const char* zone;
-    std::time_t utc;
-    int year, month, day, hour, min, sec;
+    const char* Zone;
+    std::time_t Utc;
+    int Year, Month, Day, Hour, Min, Sec;
   };
   // 2021-03-28 01:00 UTC and 2021-10-31 01:00 UTC: Central European summer
   // time begins and ends. 1616894100 is 2021-03-28 01:15 UTC.
@@ -110,8 +110,8 @@ TEST_F(ZoneTest, HostTimesFollowChangesOfTheZonesOffset) {
       {"UTC0", 1616894100 + 60, 2021, 3, 28, 1, 16, 0},
   };
   for (const Case& c : cases) {
-    UseZone(c.zone);
-    ExpectDateTime(UnpackTime(PackHostTime(c.utc)), c.year, c.month, c.day, c.hour, c.min, c.sec);
+    UseZone(c.Zone);
+    ExpectDateTime(UnpackTime(PackHostTime(c.Utc)), c.Year, c.Month, c.Day, c.Hour, c.Min, c.Sec);
   }
 }
 

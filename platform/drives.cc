@@ -24,14 +24,14 @@ namespace {
 constexpr int kLastDrive = 26;
 
 struct Drive {
-  std::string root;  // canonical host directory; empty when not mapped
-  std::string label;
+  std::string Root;  // canonical host directory; empty when not mapped
+  std::string Label;
 };
 
 struct DriveMap {
-  Drive drives[kLastDrive + 1];  // by drive number, 1 = A
-  uint8_t current = 0;           // 0 while not known
-  std::string currentDir;        // host directory of the current drive
+  Drive Drives[kLastDrive + 1];  // by drive number, 1 = A
+  uint8_t Current = 0;           // 0 while not known
+  std::string CurrentDir;        // host directory of the current drive
 };
 
 // The host directory in canonical form (symbolic links resolved, so that it
@@ -65,12 +65,12 @@ void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
       !S_ISDIR(info.st_mode)) {
     return;
   }
-  Drive& drive = map.drives[number];
-  drive.root = CanonicalDir(hostDir);
-  drive.label.clear();
+  Drive& drive = map.Drives[number];
+  drive.Root = CanonicalDir(hostDir);
+  drive.Label.clear();
   for (char c : label) {
-    if (drive.label.size() == 11) break;
-    drive.label.push_back(UpperChar(c));
+    if (drive.Label.size() == 11) break;
+    drive.Label.push_back(UpperChar(c));
   }
 }
 
@@ -80,8 +80,8 @@ void MapFromEnvironment(DriveMap& map) {
       AddDrive(map, entry.Letter, entry.HostDir, entry.Label);
     }
   }
-  bool any = std::any_of(std::begin(map.drives), std::end(map.drives),
-                         [](const Drive& d) { return !d.root.empty(); });
+  bool any = std::any_of(std::begin(map.Drives), std::end(map.Drives),
+                         [](const Drive& d) { return !d.Root.empty(); });
   if (!any) AddDrive(map, 'C', "/", "");
 
   char* cwd = getcwd(nullptr, 0);
@@ -93,11 +93,11 @@ void MapFromEnvironment(DriveMap& map) {
   std::free(cwd);
   size_t longest = 0;
   for (int d = 1; d <= kLastDrive; ++d) {
-    const std::string& root = map.drives[d].root;
+    const std::string& root = map.Drives[d].Root;
     if (!root.empty() && root.size() > longest && IsAtOrBelow(workDir, root)) {
       longest = root.size();
-      map.current = d;
-      map.currentDir = workDir;
+      map.Current = d;
+      map.CurrentDir = workDir;
     }
   }
 }
@@ -114,8 +114,8 @@ DriveMap& Map() {
 const Drive* MappedDrive(uint8_t drive) {
   if (drive == 0) drive = CurrentDrive();
   if (drive > kLastDrive) return nullptr;
-  const Drive& d = Map().drives[drive];
-  return d.root.empty() ? nullptr : &d;
+  const Drive& d = Map().Drives[drive];
+  return d.Root.empty() ? nullptr : &d;
 }
 
 // The DOS name of the entry `name` in the host directory dir. When the
@@ -150,28 +150,28 @@ uint8_t DriveNumber(char letter) { return uint8_t(UpperChar(letter) - 64); }
 
 uint8_t CurrentDrive() {
   DriveMap& map = Map();
-  if (map.current != 0) return map.current;
+  if (map.Current != 0) return map.Current;
   for (int d = 1; d <= kLastDrive; ++d) {
-    if (!map.drives[d].root.empty()) return d;
+    if (!map.Drives[d].Root.empty()) return d;
   }
   return 3;
 }
 
 std::string DriveRoot(uint8_t drive) {
   const Drive* d = MappedDrive(drive);
-  return d ? d->root : "";
+  return d ? d->Root : "";
 }
 
 std::string DriveLabel(uint8_t drive) {
   const Drive* d = MappedDrive(drive);
-  return d ? d->label : "";
+  return d ? d->Label : "";
 }
 
 std::string CurrentHostDir(uint8_t drive) {
   if (drive == 0) drive = CurrentDrive();
   const Drive* d = MappedDrive(drive);
   if (!d) return "";
-  return drive == Map().current ? Map().currentDir : d->root;
+  return drive == Map().Current ? Map().CurrentDir : d->Root;
 }
 
 ShortStr<> GetDir(uint8_t drive) {
@@ -219,13 +219,13 @@ void SetCurrentDirectory(char letter, const std::string& hostDir) {
   uint8_t drive = DriveNumber(letter);
   if (drive < 1 || drive > kLastDrive) return;
   DriveMap& map = Map();
-  const std::string& root = map.drives[drive].root;
+  const std::string& root = map.Drives[drive].Root;
   if (root.empty()) return;
   std::string dir = hostDir;
   if (dir.empty() || dir[0] != '/') dir = root == "/" ? "/" + dir : root + "/" + dir;
   dir = CanonicalDir(dir);
-  map.current = drive;
-  map.currentDir = IsAtOrBelow(dir, root) ? dir : root;
+  map.Current = drive;
+  map.CurrentDir = IsAtOrBelow(dir, root) ? dir : root;
 }
 
 void ResetDriveMap() {

@@ -39,10 +39,10 @@ class EnvironmentMap {
 using DrivesTest = PlatformTest;
 
 TEST(ParseDriveMapTextTest, TakesEntriesThatReadAsLetterEqualsDirectory) {
-  using Entries = std::vector<DriveMapEntry>;
+  using MapEntries = std::vector<DriveMapEntry>;
   struct Case {
-    const char* text;
-    Entries entries;
+    const char* Text;
+    MapEntries Entries;
   };
   const Case cases[] = {
       {"", {}},
@@ -61,7 +61,7 @@ TEST(ParseDriveMapTextTest, TakesEntriesThatReadAsLetterEqualsDirectory) {
       {"C=/a,C=/b", {{'C', "/a", ""}, {'C', "/b", ""}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseDriveMapText(c.text), c.entries) << c.text;
+    EXPECT_EQ(ParseDriveMapText(c.Text), c.Entries) << c.Text;
   }
 }
 

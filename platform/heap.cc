@@ -17,10 +17,10 @@ constexpr size_t kAlignment = 16;
 static_assert(kAlignment >= alignof(std::max_align_t));
 
 struct Arena {
-  size_t untaken = kDefaultHeapBytes;  // size not yet taken into chunks
-  char* free = nullptr;                // the free rest of the newest chunk
-  size_t freeBytes = 0;
-  size_t chunksTaken = 0;
+  size_t Untaken = kDefaultHeapBytes;  // size not yet taken into chunks
+  char* Free = nullptr;                // the free rest of the newest chunk
+  size_t FreeBytes = 0;
+  size_t ChunksTaken = 0;
 };
 
 // A chunk of memory at a multiple of its size, untouched: the host commits
@@ -47,33 +47,33 @@ Arena& TheArena() {
 
 int32_t MemAvail() {
   const Arena& arena = TheArena();
-  return static_cast<int32_t>(std::min<size_t>(arena.untaken + arena.freeBytes, 2147483647));
+  return static_cast<int32_t>(std::min<size_t>(arena.Untaken + arena.FreeBytes, 2147483647));
 }
 
 void* HeapNew(size_t size) {
   Arena& arena = TheArena();
   size = (std::max<size_t>(size, 1) + kAlignment - 1) / kAlignment * kAlignment;
-  if (size > arena.freeBytes) {
-    if (size > arena.untaken) RuntimeError(kHeapFull, "heap allocation");
+  if (size > arena.FreeBytes) {
+    if (size > arena.Untaken) RuntimeError(kHeapFull, "heap allocation");
     // The rest of the old chunk is given up; at most one block's size per
     // chunk is lost that way.
-    size_t chunk = std::max(size, std::min(kChunkBytes, arena.untaken));
+    size_t chunk = std::max(size, std::min(kChunkBytes, arena.Untaken));
     // Chunks are never given back, so that blocks stay valid to the end.
-    arena.untaken -= chunk;
+    arena.Untaken -= chunk;
     // The first chunk keeps small pages, so that a short list costs only
     // the pages it writes.
-    arena.free = NewChunk(chunk, arena.chunksTaken++ > 0);
-    arena.freeBytes = chunk;
+    arena.Free = NewChunk(chunk, arena.ChunksTaken++ > 0);
+    arena.FreeBytes = chunk;
   }
-  void* block = arena.free;
-  arena.free += size;
-  arena.freeBytes -= size;
+  void* block = arena.Free;
+  arena.Free += size;
+  arena.FreeBytes -= size;
   return block;
 }
 
 void SetHeapSize(size_t bytes) {
   Arena& arena = TheArena();
-  arena.untaken = bytes / kAlignment * kAlignment;
-  arena.free = nullptr;
-  arena.freeBytes = 0;
+  arena.Untaken = bytes / kAlignment * kAlignment;
+  arena.Free = nullptr;
+  arena.FreeBytes = 0;
 }

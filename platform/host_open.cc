@@ -16,9 +16,9 @@
 namespace {
 
 struct Output {
-  int fd;
-  dev_t device;
-  ino_t inode;
+  int Fd;
+  dev_t Device;
+  ino_t Inode;
 };
 
 std::vector<Output>& Outputs() {
@@ -30,7 +30,7 @@ std::vector<Output>& Outputs() {
 // closed.
 bool RefusedAsOutput(int fd, const struct stat& info) {
   for (const Output& output : Outputs()) {
-    if (output.device == info.st_dev && output.inode == info.st_ino) {
+    if (output.Device == info.st_dev && output.Inode == info.st_ino) {
       close(fd);
       return true;
     }
@@ -50,7 +50,7 @@ void AddOutput(int fd) {
 void RemoveOutput(int fd) {
   std::vector<Output>& outputs = Outputs();
   outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
-                               [fd](const Output& output) { return output.fd == fd; }),
+                               [fd](const Output& output) { return output.Fd == fd; }),
                 outputs.end());
 }
 

@@ -46,15 +46,15 @@ uint8_t TildeScanCode(int n) {
 }
 
 // The key of a final letter shared by CSI and SS3 sequences, 0 when none.
-uint8_t LetterScanCode(uint8_t final_byte) {
-  switch (final_byte) {
+uint8_t LetterScanCode(uint8_t finalByte) {
+  switch (finalByte) {
     case 'A': return kScanUp;
     case 'B': return kScanDown;
     case 'C': return kScanRight;
     case 'D': return kScanLeft;
     case 'H': return kScanHome;
     case 'F': return kScanEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kScanF1 + (final_byte - 'P');
+    case 'P': case 'Q': case 'R': case 'S': return kScanF1 + (finalByte - 'P');
     default: return 0;
   }
 }
@@ -62,10 +62,10 @@ uint8_t LetterScanCode(uint8_t final_byte) {
 // The character that the keypad sends as "SS3 byte" in application mode
 // (Enter, the digits, the operators), 0 when none; a terminal left in that
 // mode must not turn keypad Enter into Alt-O.
-uint8_t KeypadCharacter(uint8_t final_byte) {
-  if (final_byte == 'M') return '\r';
-  if (final_byte == 'X') return '=';
-  if (final_byte >= 'j' && final_byte <= 'y') return "*+,-./0123456789"[final_byte - 'j'];
+uint8_t KeypadCharacter(uint8_t finalByte) {
+  if (finalByte == 'M') return '\r';
+  if (finalByte == 'X') return '=';
+  if (finalByte >= 'j' && finalByte <= 'y') return "*+,-./0123456789"[finalByte - 'j'];
   return 0;
 }
 
@@ -77,28 +77,28 @@ uint8_t KeyDecoder::TakeKey() {
   return key;
 }
 
-void KeyDecoder::Extended(uint8_t scan_code) {
-  if (scan_code == 0) return;
+void KeyDecoder::Extended(uint8_t scanCode) {
+  if (scanCode == 0) return;
   keys_.push_back(0);
-  keys_.push_back(scan_code);
+  keys_.push_back(scanCode);
 }
 
-void KeyDecoder::FinishCsi(uint8_t final_byte) {
+void KeyDecoder::FinishCsi(uint8_t finalByte) {
   if (params_.size() > kMaxParams) return;
-  if (final_byte == '~') {
+  if (finalByte == '~') {
     Extended(TildeScanCode(std::atoi(params_.c_str())));
-  } else if (final_byte == 'Z') {
+  } else if (finalByte == 'Z') {
     Extended(kScanShiftTab);
   } else {
-    Extended(LetterScanCode(final_byte));
+    Extended(LetterScanCode(finalByte));
   }
 }
 
-void KeyDecoder::FinishSs3(uint8_t final_byte) {
+void KeyDecoder::FinishSs3(uint8_t finalByte) {
   if (params_.size() > kMaxParams) return;
-  if (uint8_t scan = LetterScanCode(final_byte)) {
+  if (uint8_t scan = LetterScanCode(finalByte)) {
     Extended(scan);
-  } else if (uint8_t character = KeypadCharacter(final_byte)) {
+  } else if (uint8_t character = KeypadCharacter(finalByte)) {
     keys_.push_back(character);
   }
 }
@@ -113,7 +113,7 @@ void KeyDecoder::Idle(uint8_t byte) {
     keys_.push_back(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    code_point_ = byte & (0x3F >> continuations_);
+    codePoint_ = byte & (0x3F >> continuations_);
     state_ = State::kUtf8;
   }
   // Any other byte is not the start of a character: dropped.
@@ -172,9 +172,9 @@ void KeyDecoder::Feed(uint8_t byte) {
         Idle(byte);  // a broken character is dropped
         return;
       }
-      code_point_ = (code_point_ << 6) | (byte & 0x3F);
+      codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
       if (--continuations_ == 0) {
-        int cp437 = Cp437UpperByte(code_point_);
+        int cp437 = Cp437UpperByte(codePoint_);
         if (cp437 >= 0) keys_.push_back(uint8_t(cp437));
         state_ = State::kIdle;
       }

@@ -33,14 +33,14 @@ class KeyDecoder {
  private:
   enum class State { kIdle, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
 
-  void Extended(uint8_t scan_code);
-  void FinishCsi(uint8_t final_byte);
-  void FinishSs3(uint8_t final_byte);
+  void Extended(uint8_t scanCode);
+  void FinishCsi(uint8_t finalByte);
+  void FinishSs3(uint8_t finalByte);
   void Idle(uint8_t byte);
 
   State state_ = State::kIdle;
   std::string params_;     // CSI or SS3 parameter bytes so far
-  char32_t code_point_ = 0;  // UTF-8 character so far
+  char32_t codePoint_ = 0;  // UTF-8 character so far
   int continuations_ = 0;  // UTF-8 continuation bytes still to come
   std::deque<uint8_t> keys_;
 };

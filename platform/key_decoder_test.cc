@@ -18,7 +18,7 @@ std::string Decode(std::string_view bytes, bool pause = false) {
   return keys;
 }
 
-std::string Ext(int scan_code) { return std::string(1, '\0') + char(scan_code); }
+std::string Ext(int scanCode) { return std::string(1, '\0') + char(scanCode); }
 
 // The scan codes as a program on DOS reads them.
 static_assert(kScanCtrlAt == 3 && kScanShiftTab == 15 && kScanAltQ == 16 && kScanAltO == 24 &&
@@ -31,8 +31,8 @@ static_assert(kScanCtrlAt == 3 && kScanShiftTab == 15 && kScanAltQ == 16 && kSca
 
 TEST(KeyDecoderTest, TerminalSequencesBecomeDosScanCodes) {
   struct Case {
-    const char* bytes;
-    int scan_code;
+    const char* Bytes;
+    int ScanCode;
   };
   const Case cases[] = {
       {"\x1b[A", kScanUp},        {"\x1bOA", kScanUp},        {"\x1b[B", kScanDown},
@@ -51,7 +51,7 @@ TEST(KeyDecoderTest, TerminalSequencesBecomeDosScanCodes) {
       {"\x1bm", kScanAltZ + 6},   {"\x1b" "1", kScanAlt1},    {"\x1b" "0", kScanAlt0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), Ext(c.scan_code)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(Decode(c.Bytes), Ext(c.ScanCode)) << testing::PrintToString(c.Bytes);
   }
 }
 

@@ -19,13 +19,13 @@ namespace {
 
 // A directory's naming, with what it was read from.
 struct Naming {
-  std::string hostDir;
-  dev_t device;
-  ino_t inode;
-  timespec changed, modified;
-  DirectoryNames names;
-  std::vector<DosForm> dosNames;   // in the host names' byte order
-  std::vector<uint32_t> byDosName;  // places in that order, sorted by DOS name
+  std::string HostDir;
+  dev_t Device;
+  ino_t Inode;
+  timespec Changed, Modified;
+  DirectoryNames Names;
+  std::vector<DosForm> DosNames;   // in the host names' byte order
+  std::vector<uint32_t> ByDosName;  // places in that order, sorted by DOS name
 };
 
 // A directory is kept only after this long without a change.
@@ -43,7 +43,7 @@ bool Same(const timespec& a, const timespec& b) {
 }
 
 bool Before(const DosForm& a, const DosForm& b) {
-  return std::lexicographical_compare(a.chars, a.chars + 11, b.chars, b.chars + 11);
+  return std::lexicographical_compare(a.Chars, a.Chars + 11, b.Chars, b.Chars + 11);
 }
 
 // hostDir's kept naming when it is current; nullptr otherwise, and then no
@@ -51,12 +51,12 @@ bool Before(const DosForm& a, const DosForm& b) {
 const Naming* KeptNaming(const std::string& hostDir) {
   std::vector<std::unique_ptr<Naming>>& kept = Kept();
   auto found = std::find_if(kept.begin(), kept.end(),
-                            [&](const auto& naming) { return naming->hostDir == hostDir; });
+                            [&](const auto& naming) { return naming->HostDir == hostDir; });
   if (found == kept.end()) return nullptr;
   const Naming& n = **found;
   struct stat st;
-  if (stat(hostDir.c_str(), &st) == 0 && st.st_dev == n.device && st.st_ino == n.inode &&
-      Same(st.st_ctim, n.changed) && Same(st.st_mtim, n.modified)) {
+  if (stat(hostDir.c_str(), &st) == 0 && st.st_dev == n.Device && st.st_ino == n.Inode &&
+      Same(st.st_ctim, n.Changed) && Same(st.st_mtim, n.Modified)) {
     std::rotate(found, found + 1, kept.end());
     return kept.back().get();
   }
@@ -79,21 +79,21 @@ const Naming* CurrentNaming(const std::string& hostDir) {
     return nullptr;
   }
   auto naming = std::make_unique<Naming>();
-  bool read = fstat(fd, &st) == 0 && naming->names.Read(fd);
+  bool read = fstat(fd, &st) == 0 && naming->Names.Read(fd);
   close(fd);
   if (!read) return nullptr;
-  naming->hostDir = hostDir;
-  naming->device = st.st_dev;
-  naming->inode = st.st_ino;
-  naming->changed = st.st_ctim;
-  naming->modified = st.st_mtim;
-  naming->names.Sort();
-  naming->dosNames.resize(naming->names.size());
-  naming->names.Name(naming->dosNames.data());
-  naming->byDosName.resize(naming->dosNames.size());
-  for (uint32_t i = 0; i < naming->byDosName.size(); ++i) naming->byDosName[i] = i;
-  const std::vector<DosForm>& forms = naming->dosNames;
-  std::sort(naming->byDosName.begin(), naming->byDosName.end(),
+  naming->HostDir = hostDir;
+  naming->Device = st.st_dev;
+  naming->Inode = st.st_ino;
+  naming->Changed = st.st_ctim;
+  naming->Modified = st.st_mtim;
+  naming->Names.Sort();
+  naming->DosNames.resize(naming->Names.size());
+  naming->Names.Name(naming->DosNames.data());
+  naming->ByDosName.resize(naming->DosNames.size());
+  for (uint32_t i = 0; i < naming->ByDosName.size(); ++i) naming->ByDosName[i] = i;
+  const std::vector<DosForm>& forms = naming->DosNames;
+  std::sort(naming->ByDosName.begin(), naming->ByDosName.end(),
             [&forms](uint32_t a, uint32_t b) { return Before(forms[a], forms[b]); });
 
   // A naming that cannot be kept serves this one lookup from a slot of its
@@ -112,10 +112,10 @@ const Naming* CurrentNaming(const std::string& hostDir) {
 std::optional<uint32_t> PlaceOf(const Naming& naming, std::string_view dosName) {
   DosForm wanted;
   if (!FormOfName(dosName, wanted)) return std::nullopt;
-  const std::vector<DosForm>& forms = naming.dosNames;
-  auto at = std::lower_bound(naming.byDosName.begin(), naming.byDosName.end(), wanted,
+  const std::vector<DosForm>& forms = naming.DosNames;
+  auto at = std::lower_bound(naming.ByDosName.begin(), naming.ByDosName.end(), wanted,
                              [&forms](uint32_t i, const DosForm& form) { return Before(forms[i], form); });
-  if (at == naming.byDosName.end() || !(forms[*at] == wanted)) return std::nullopt;
+  if (at == naming.ByDosName.end() || !(forms[*at] == wanted)) return std::nullopt;
   return *at;
 }
 
@@ -127,7 +127,7 @@ NamingLookup FindByDosName(const std::string& hostDir, std::string_view dosName,
   if (naming == nullptr) return NamingLookup::kNoDirectory;
   std::optional<uint32_t> place = PlaceOf(*naming, dosName);
   if (!place) return NamingLookup::kNoEntry;
-  hostName = naming->names.HostName(*place);
+  hostName = naming->Names.HostName(*place);
   return NamingLookup::kFound;
 }
 
@@ -136,7 +136,7 @@ bool FindInKeptNaming(const std::string& hostDir, std::string_view dosName, std:
   if (naming == nullptr) return false;
   std::optional<uint32_t> place = PlaceOf(*naming, dosName);
   if (!place) return false;
-  hostName = naming->names.HostName(*place);
+  hostName = naming->Names.HostName(*place);
   return true;
 }
 
@@ -144,8 +144,8 @@ NamingLookup DosNameOfEntry(const std::string& hostDir, std::string_view hostNam
                             ShortStr<12>& dosName) {
   const Naming* naming = CurrentNaming(hostDir);
   if (naming == nullptr) return NamingLookup::kNoDirectory;
-  size_t i = naming->names.Find(hostName);
-  if (i == naming->names.size()) return NamingLookup::kNoEntry;
-  dosName = naming->dosNames[i].Text();
+  size_t i = naming->Names.Find(hostName);
+  if (i == naming->Names.size()) return NamingLookup::kNoEntry;
+  dosName = naming->DosNames[i].Text();
   return NamingLookup::kFound;
 }

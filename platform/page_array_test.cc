@@ -8,17 +8,17 @@ namespace {
 
 // Of an odd size, so that values straddle page boundaries.
 struct Odd {
-  uint32_t number;
-  char bytes[7];
+  uint32_t Number;
+  char Bytes[7];
 };
 
 TEST(PageArrayTest, StartsZeroedAndKeepsEveryValueFromTheReleasePointOn) {
   PageArray<Odd> values(100000);
   ASSERT_EQ(values.size(), 100000u);
   for (size_t i = 0; i < values.size(); ++i) {
-    ASSERT_EQ(values[i].number, 0u);
-    values[i].number = uint32_t(i);
-    values[i].bytes[6] = char(i);
+    ASSERT_EQ(values[i].Number, 0u);
+    values[i].Number = uint32_t(i);
+    values[i].Bytes[6] = char(i);
   }
   // Walking from the front, as a reader does; a release before an earlier
   // point changes nothing.
@@ -26,8 +26,8 @@ TEST(PageArrayTest, StartsZeroedAndKeepsEveryValueFromTheReleasePointOn) {
     values.ReleaseBefore(at);
     values.ReleaseBefore(at / 2);
     for (size_t i = at; i < std::min(at + 997, values.size()); ++i) {
-      ASSERT_EQ(values[i].number, i);
-      ASSERT_EQ(values[i].bytes[6], char(i));
+      ASSERT_EQ(values[i].Number, i);
+      ASSERT_EQ(values[i].Bytes[6], char(i));
     }
   }
   values.ReleaseBefore(values.size());

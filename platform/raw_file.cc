@@ -14,8 +14,8 @@ uint8_t fileMode = 2;
 }  // namespace
 
 struct RawFile::State {
-  int fd = -1;
-  ShortStr<> name;  // as opened, for the runtime error report
+  int Fd = -1;
+  ShortStr<> Name;  // as opened, for the runtime error report
 };
 
 struct RawFileState {
@@ -31,7 +31,7 @@ std::unique_ptr<RawFile::State>& StateOf(RawFile& file) { return RawFileState::O
 RawFile::RawFile() = default;
 
 RawFile::~RawFile() {
-  if (state_) close(state_->fd);
+  if (state_) close(state_->Fd);
 }
 
 uint8_t FileMode() { return fileMode; }
@@ -79,8 +79,8 @@ int RawBlockRead(RawFile& file, void* buffer, int count) {
   char* into = static_cast<char*>(buffer);
   int total = 0;
   while (total < count) {
-    ssize_t got = ReadSome(state.fd, into + total, count - total);
-    if (got < 0) RuntimeError(kReadFault, "RawBlockRead " + state.name.str());
+    ssize_t got = ReadSome(state.Fd, into + total, count - total);
+    if (got < 0) RuntimeError(kReadFault, "RawBlockRead " + state.Name.str());
     if (got == 0) break;
     total += int(got);
   }
@@ -90,5 +90,5 @@ int RawBlockRead(RawFile& file, void* buffer, int count) {
 void RawClose(RawFile& file) {
   if (!StateOf(file)) RuntimeError(kFileNotOpen, "RawClose");
   std::unique_ptr<RawFile::State> closed = std::move(StateOf(file));
-  if (close(closed->fd) != 0) RuntimeError(kReadFault, "RawClose " + closed->name.str());
+  if (close(closed->Fd) != 0) RuntimeError(kReadFault, "RawClose " + closed->Name.str());
 }

@@ -49,47 +49,47 @@ std::string Renderer::Update(const ScreenImage& screen, int rows, int columns) {
     valid_ = true;
     rows_ = rows;
     columns_ = columns;
-    sgr_attr_ = 7;
-    cursor_x_ = cursor_y_ = 0;
+    sgrAttr_ = 7;
+    cursorX_ = cursorY_ = 0;
   }
-  const int visible_rows = std::min(rows, kScreenRows);
-  const int visible_columns = std::min(columns, kScreenColumns);
+  const int visibleRows = std::min(rows, kScreenRows);
+  const int visibleColumns = std::min(columns, kScreenColumns);
 
-  int at_row = 0, at_column = 0;  // where the next glyph lands, 0 unknown
+  int atRow = 0, atColumn = 0;  // where the next glyph lands, 0 unknown
   bool drawn = false;
-  for (int row = 1; row <= visible_rows; ++row) {
-    for (int column = 1; column <= visible_columns; ++column) {
+  for (int row = 1; row <= visibleRows; ++row) {
+    for (int column = 1; column <= visibleColumns; ++column) {
       Cell cell = screen.Cells[row - 1][column - 1];
       Cell& shown = shown_[row - 1][column - 1];
       if (!full && cell == shown) continue;
-      if (!drawn && cursor_y_ != 0) out += kHideCursor;
+      if (!drawn && cursorY_ != 0) out += kHideCursor;
       drawn = true;
-      if (row != at_row || column != at_column) MoveTo(out, row, column);
-      uint8_t attr = cell.attr & 0x7F;
-      if (attr != sgr_attr_) {
+      if (row != atRow || column != atColumn) MoveTo(out, row, column);
+      uint8_t attr = cell.Attr & 0x7F;
+      if (attr != sgrAttr_) {
         out += AttributeSgr(attr);
-        sgr_attr_ = attr;
+        sgrAttr_ = attr;
       }
-      out += Cp437Glyph(cell.character);
+      out += Cp437Glyph(cell.Character);
       shown = cell;
-      at_row = row;
-      at_column = column + 1;
+      atRow = row;
+      atColumn = column + 1;
     }
   }
 
-  bool inside = screen.CursorColumn <= visible_columns && screen.CursorRow <= visible_rows;
-  int want_x = inside ? screen.CursorColumn : 0;
-  int want_y = inside ? screen.CursorRow : 0;
-  if (drawn && cursor_y_ != 0) cursor_x_ = cursor_y_ = 0;  // hidden above
-  if (want_x != cursor_x_ || want_y != cursor_y_) {
+  bool inside = screen.CursorColumn <= visibleColumns && screen.CursorRow <= visibleRows;
+  int wantX = inside ? screen.CursorColumn : 0;
+  int wantY = inside ? screen.CursorRow : 0;
+  if (drawn && cursorY_ != 0) cursorX_ = cursorY_ = 0;  // hidden above
+  if (wantX != cursorX_ || wantY != cursorY_) {
     if (inside) {
-      MoveTo(out, want_y, want_x);
-      if (cursor_y_ == 0) out += kShowCursor;
+      MoveTo(out, wantY, wantX);
+      if (cursorY_ == 0) out += kShowCursor;
     } else {
       out += kHideCursor;
     }
-    cursor_x_ = want_x;
-    cursor_y_ = want_y;
+    cursorX_ = wantX;
+    cursorY_ = wantY;
   }
   return out;
 }

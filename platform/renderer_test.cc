@@ -51,28 +51,28 @@ class FakeTerminal {
 
   std::string Glyph(int row, int column) const { return glyphs_[Index(row, column)]; }
   std::string Sgr(int row, int column) const { return sgrs_[Index(row, column)]; }
-  bool cursor_visible() const { return cursor_visible_; }
+  bool cursor_visible() const { return cursorVisible_; }
   int row() const { return row_; }
   int column() const { return column_; }
 
  private:
   int Index(int row, int column) const { return (row - 1) * columns_ + column - 1; }
 
-  void Sequence(const std::string& params, char final_byte) {
-    if (final_byte == 'H') {
+  void Sequence(const std::string& params, char finalByte) {
+    if (finalByte == 'H') {
       row_ = std::stoi(params.substr(0, params.find(';')));
       column_ = std::stoi(params.substr(params.find(';') + 1));
-    } else if (final_byte == 'J') {
+    } else if (finalByte == 'J') {
       ASSERT_EQ(params, "2");
       for (size_t i = 0; i < glyphs_.size(); ++i) {
         glyphs_[i] = " ";
         sgrs_[i] = sgr_;
       }
-    } else if (final_byte == 'm') {
+    } else if (finalByte == 'm') {
       sgr_ = "\x1b[" + params + "m";
     } else {
       ASSERT_EQ(params, "?25");
-      cursor_visible_ = final_byte == 'h';
+      cursorVisible_ = finalByte == 'h';
     }
   }
 
@@ -80,7 +80,7 @@ class FakeTerminal {
   std::vector<std::string> glyphs_, sgrs_;
   std::string sgr_ = "\x1b[0m";
   int row_ = 1, column_ = 1;
-  bool cursor_visible_ = true;
+  bool cursorVisible_ = true;
 };
 
 // The terminal shows exactly the screen's visible part and cursor.
@@ -89,9 +89,9 @@ void ExpectShowsScreen(const FakeTerminal& terminal, const ScreenImage& screen, 
   for (int row = 1; row <= std::min(rows, kScreenRows); ++row) {
     for (int column = 1; column <= std::min(columns, kScreenColumns); ++column) {
       Cell cell = screen.Cells[row - 1][column - 1];
-      ASSERT_EQ(terminal.Glyph(row, column), Cp437Glyph(cell.character))
+      ASSERT_EQ(terminal.Glyph(row, column), Cp437Glyph(cell.Character))
           << row << "," << column;
-      ASSERT_EQ(terminal.Sgr(row, column), AttributeSgr(cell.attr)) << row << "," << column;
+      ASSERT_EQ(terminal.Sgr(row, column), AttributeSgr(cell.Attr)) << row << "," << column;
     }
   }
   bool inside = screen.CursorColumn <= columns && screen.CursorRow <= rows;
@@ -127,8 +127,8 @@ void Put(ScreenImage& screen, int column, int row, std::string_view text, uint8_
 
 TEST(AttributeSgrTest, DosColoursMapToAnsiColours) {
   struct Case {
-    int attr;
-    const char* sgr;
+    int Attr;
+    const char* Sgr;
   };
   const Case cases[] = {
       {0x07, "\x1b[0m"},       {0x87, "\x1b[0m"},       {120, "\x1b[0;90;47m"},
@@ -136,7 +136,7 @@ TEST(AttributeSgrTest, DosColoursMapToAnsiColours) {
       {0x31, "\x1b[0;34;46m"}, {0x62, "\x1b[0;32;43m"}, {0x5C, "\x1b[0;91;45m"},
       {0x0F, "\x1b[0;97;40m"}, {0x70, "\x1b[0;30;47m"}, {0xF0, "\x1b[0;30;47m"},
   };
-  for (const Case& c : cases) EXPECT_EQ(AttributeSgr(c.attr), c.sgr) << c.attr;
+  for (const Case& c : cases) EXPECT_EQ(AttributeSgr(c.Attr), c.Sgr) << c.Attr;
 }
 
 TEST(RendererTest, FirstUpdateDrawsEveryCellAsItsGlyph) {

@@ -28,7 +28,7 @@ Cell ScreenCell(int column, int row) { return cells[row - 1][column - 1]; }
 
 std::string ScreenRowText(int row) {
   std::string text;
-  for (const Cell& cell : cells[row - 1]) text += char(cell.character);
+  for (const Cell& cell : cells[row - 1]) text += char(cell.Character);
   return text;
 }
 

@@ -11,8 +11,8 @@ constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
 struct Cell {
-  uint8_t character;
-  uint8_t attr;
+  uint8_t Character;
+  uint8_t Attr;
 
   bool operator==(const Cell&) const = default;
 };

@@ -25,12 +25,12 @@ namespace {
 constexpr int kWatchedSpoolers = 8;
 volatile sig_atomic_t watchedSpoolers[kWatchedSpoolers];
 
-void CancelSpoolersOnSignal(int signal_number) {
+void CancelSpoolersOnSignal(int signalNumber) {
   for (volatile sig_atomic_t& pid : watchedSpoolers) {
     if (pid > 0) kill(pid, SIGKILL);
   }
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);  // blocked while this handler runs; ends the process after it
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);  // blocked while this handler runs; ends the process after it
 }
 
 // Handlers for the signals someone may send to end a run, where their
@@ -39,16 +39,16 @@ void WatchSpooler(pid_t spooler) {
   static bool handlersInstalled = false;
   if (!handlersInstalled) {
     handlersInstalled = true;
-    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
+    for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
       struct sigaction action;
-      if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
+      if (sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
         continue;
       }
       std::memset(&action, 0, sizeof action);
       action.sa_handler = CancelSpoolersOnSignal;
       sigfillset(&action.sa_mask);
-      sigaction(signal_number, &action, nullptr);
+      sigaction(signalNumber, &action, nullptr);
     }
   }
   for (volatile sig_atomic_t& pid : watchedSpoolers) {

@@ -54,23 +54,23 @@ void GiveTerminalBack() {
   }
 }
 
-void OnEndSignal(int signal_number) {
+void OnEndSignal(int signalNumber) {
   GiveTerminalBack();
-  _exit(signal_number == SIGINT ? kBreakExitCode : 128 + signal_number);
+  _exit(signalNumber == SIGINT ? kBreakExitCode : 128 + signalNumber);
 }
 
 // Any other signal that would end the process: the terminal comes back,
 // then the signal ends it as it would have (its status, a core dump).
-void OnFatalSignal(int signal_number) {
+void OnFatalSignal(int signalNumber) {
   GiveTerminalBack();
-  signal(signal_number, SIG_DFL);
+  signal(signalNumber, SIG_DFL);
   // Blocked while this handler runs; delivered as it returns.
-  raise(signal_number);
+  raise(signalNumber);
 }
 
 // Whether a signal's default action ends the process.
-bool EndsProcess(int signal_number) {
-  switch (signal_number) {
+bool EndsProcess(int signalNumber) {
+  switch (signalNumber) {
     case SIGCHLD: case SIGCONT: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
     case SIGURG: case SIGWINCH: case SIGKILL:
       return false;
@@ -80,19 +80,19 @@ bool EndsProcess(int signal_number) {
 }
 
 void OnResize(int) {
-  int saved_errno = errno;
+  int savedErrno = errno;
   resized = 1;
   ssize_t ignored = write(resize_pipe[1], "w", 1);
   (void)ignored;
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
-void InstallHandler(int signal_number, void (*handler)(int)) {
+void InstallHandler(int signalNumber, void (*handler)(int)) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  sigaction(signalNumber, &action, nullptr);
 }
 
 class Terminal : public Machine {
@@ -144,14 +144,14 @@ class Terminal : public Machine {
     InstallHandler(SIGHUP, OnEndSignal);
     // The others only where their default is in force: a signal the caller
     // ignores stays ignored, and a sanitizer's handlers stay.
-    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
       struct sigaction current;
-      if (signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP ||
-          !EndsProcess(signal_number) || sigaction(signal_number, nullptr, &current) != 0 ||
+      if (signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP ||
+          !EndsProcess(signalNumber) || sigaction(signalNumber, nullptr, &current) != 0 ||
           current.sa_handler != SIG_DFL) {
         continue;
       }
-      InstallHandler(signal_number, OnFatalSignal);
+      InstallHandler(signalNumber, OnFatalSignal);
     }
     if (pipe(resize_pipe) == 0) {
       for (int fd : resize_pipe) {

@@ -21,7 +21,7 @@ int ExitCodeOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const ProcessEnded& ended) {
-    return ended.code;
+    return ended.Code;
   }
   return -1;
 }

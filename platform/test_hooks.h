@@ -27,7 +27,7 @@ void SetHeapSize(size_t bytes);
 // While on, EndProcess throws ProcessEnded (after the end-of-process
 // routines) instead of exiting.
 struct ProcessEnded {
-  int code;
+  int Code;
 };
 void ThrowOnProcessEnd(bool on);
 

@@ -20,13 +20,13 @@ class TestMachine : public Machine {
 
   uint8_t ReadKey() override {
     // An empty queue is the end of the keyboard input: a break.
-    if (keys.empty()) EndProcess(255);
-    uint8_t key = keys.front();
-    keys.pop_front();
+    if (Keys.empty()) EndProcess(255);
+    uint8_t key = Keys.front();
+    Keys.pop_front();
     return key;
   }
 
-  bool KeyPressed() override { return !keys.empty(); }
+  bool KeyPressed() override { return !Keys.empty(); }
 
   // As on the terminal, only a screen in use is shown.
   void Present() override {
@@ -36,11 +36,11 @@ class TestMachine : public Machine {
       if (row > 1) screen += '\n';
       screen += ScreenRowText(row);
     }
-    presented.push_back(screen);
+    Presented.push_back(screen);
   }
 
-  std::deque<uint8_t> keys;
-  std::vector<std::string> presented;
+  std::deque<uint8_t> Keys;
+  std::vector<std::string> Presented;
 };
 
 TestMachine test_machine;
@@ -51,8 +51,8 @@ void StartTestMachine() {
   SetActiveMachine(test_machine);
   ResetScreen();
   ResetConsole();
-  test_machine.keys.clear();
-  test_machine.presented.clear();
+  test_machine.Keys.clear();
+  test_machine.Presented.clear();
   ThrowOnProcessEnd(true);
   SetFileMode(2);
   SetHeapSize(kDefaultHeapBytes);
@@ -63,7 +63,7 @@ void SetTestCell(int column, int row, uint8_t character, uint8_t attr) {
 }
 
 void QueueKeys(std::string_view codes) {
-  test_machine.keys.insert(test_machine.keys.end(), codes.begin(), codes.end());
+  test_machine.Keys.insert(test_machine.Keys.end(), codes.begin(), codes.end());
 }
 
-const std::vector<std::string>& PresentedScreens() { return test_machine.presented; }
+const std::vector<std::string>& PresentedScreens() { return test_machine.Presented; }

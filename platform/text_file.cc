@@ -26,7 +26,7 @@ namespace {
 constexpr int kBufferSize = 64 * 1024;
 constexpr unsigned char kEndOfFileChar = 26;
 
-enum class Target {
+enum class TargetKind {
   kFile,     // a host file, or CON read from the terminal
   kNull,     // NUL: writes vanish, reads find the end at once
   kConsole,  // CON written: standard output
@@ -36,21 +36,21 @@ enum class Target {
 }  // namespace
 
 struct TextFile::State {
-  Target target = Target::kFile;
-  bool writing = false;
-  int fd = -1;
-  bool ownsFd = true;  // standard output is written but never closed
-  pid_t spooler = -1;
-  bool anyWritten = false;  // some bytes went to fd
-  ShortStr<> name;  // as opened, for the runtime error report
-  // Writing: buffer[0, used) waits to be written. Reading: buffer[next, used)
-  // is read but not yet taken; atEnd once the host file has ended, textEnded
-  // once a byte 26 at next has ended the text.
-  int used = 0;
-  int next = 0;
-  bool atEnd = false;
-  bool textEnded = false;
-  char buffer[kBufferSize];
+  TargetKind Target = TargetKind::kFile;
+  bool Writing = false;
+  int Fd = -1;
+  bool OwnsFd = true;  // standard output is written but never closed
+  pid_t Spooler = -1;
+  bool AnyWritten = false;  // some bytes went to Fd
+  ShortStr<> Name;  // as opened, for the runtime error report
+  // Writing: Buffer[0, Used) waits to be written. Reading: Buffer[Next, Used)
+  // is read but not yet taken; AtEnd once the host file has ended, TextEnded
+  // once a byte 26 at Next has ended the text.
+  int Used = 0;
+  int Next = 0;
+  bool AtEnd = false;
+  bool TextEnded = false;
+  char Buffer[kBufferSize];
 };
 
 struct TextFileState {
@@ -89,7 +89,7 @@ void CloseOpenFilesAtEnd() {
   files.swap(OpenFiles());
   for (TextFile* file : files) {
     TextFile::State& state = *StateOf(*file);
-    if (state.target == Target::kSpooler && EndingCode() != 0) CancelPrintJob(state);
+    if (state.Target == TargetKind::kSpooler && EndingCode() != 0) CancelPrintJob(state);
     CloseQuietly(state);
     StateOf(*file).reset();
   }
@@ -111,31 +111,31 @@ void Unregister(TextFile& file) {
 
 [[noreturn]] void Fail(int code, const char* operation, TextFile::State& state) {
   // Nothing more is written from this buffer, also not at the process end.
-  state.used = 0;
-  state.next = 0;
-  RuntimeError(code, std::string(operation) + " " + state.name.str());
+  state.Used = 0;
+  state.Next = 0;
+  RuntimeError(code, std::string(operation) + " " + state.Name.str());
 }
 
 bool FlushBuffer(TextFile::State& state) {
-  if (state.target == Target::kNull || state.used == 0) {
-    state.used = 0;
+  if (state.Target == TargetKind::kNull || state.Used == 0) {
+    state.Used = 0;
     return true;
   }
-  state.anyWritten = true;
-  if (state.target == Target::kConsole && ScreenInUse() && isatty(state.fd)) {
-    HoldConsoleText(std::string_view(state.buffer, state.used));
-    state.used = 0;
+  state.AnyWritten = true;
+  if (state.Target == TargetKind::kConsole && ScreenInUse() && isatty(state.Fd)) {
+    HoldConsoleText(std::string_view(state.Buffer, state.Used));
+    state.Used = 0;
     return true;
   }
-  std::string_view text(state.buffer, state.used);
+  std::string_view text(state.Buffer, state.Used);
   bool ok;
-  if (state.target == Target::kConsole) {
+  if (state.Target == TargetKind::kConsole) {
     std::fflush(stdout);  // standard output may also hold text written through stdio
-    ok = WriteShown(state.fd, text);
+    ok = WriteShown(state.Fd, text);
   } else {
-    ok = WriteAll(state.fd, text);
+    ok = WriteAll(state.Fd, text);
   }
-  state.used = 0;
+  state.Used = 0;
   return ok;
 }
 
@@ -144,27 +144,27 @@ bool FlushBuffer(TextFile::State& state) {
 // the end of its input, and nothing is queued.
 bool Release(TextFile::State& state) {
   bool ok = true;
-  if (state.spooler > 0 && !state.anyWritten) CancelPrintJob(state);
-  if (state.writing) RemoveOutput(state.fd);
-  if (state.fd >= 0 && state.ownsFd && close(state.fd) != 0) ok = false;
-  state.fd = -1;
-  if (state.spooler > 0) {
-    if (!WaitForSpooler(state.spooler)) ok = false;
-    state.spooler = -1;
+  if (state.Spooler > 0 && !state.AnyWritten) CancelPrintJob(state);
+  if (state.Writing) RemoveOutput(state.Fd);
+  if (state.Fd >= 0 && state.OwnsFd && close(state.Fd) != 0) ok = false;
+  state.Fd = -1;
+  if (state.Spooler > 0) {
+    if (!WaitForSpooler(state.Spooler)) ok = false;
+    state.Spooler = -1;
   }
   return ok;
 }
 
 void CloseQuietly(TextFile::State& state) {
-  if (state.writing) FlushBuffer(state);
+  if (state.Writing) FlushBuffer(state);
   Release(state);
 }
 
 // Cancels the print job of a spooler: what it was not given yet is dropped.
 void CancelPrintJob(TextFile::State& state) {
-  state.used = 0;
-  CancelSpooler(state.spooler);
-  state.spooler = -1;
+  state.Used = 0;
+  CancelSpooler(state.Spooler);
+  state.Spooler = -1;
 }
 
 TextFile::State& OpenState(TextFile& file, const char* operation) {
@@ -174,13 +174,13 @@ TextFile::State& OpenState(TextFile& file, const char* operation) {
 
 TextFile::State& WritingState(TextFile& file, const char* operation) {
   TextFile::State& state = OpenState(file, operation);
-  if (!state.writing) Fail(kFileNotOpen, operation, state);
+  if (!state.Writing) Fail(kFileNotOpen, operation, state);
   return state;
 }
 
 TextFile::State& ReadingState(TextFile& file, const char* operation) {
   TextFile::State& state = OpenState(file, operation);
-  if (state.writing) Fail(kFileNotOpen, operation, state);
+  if (state.Writing) Fail(kFileNotOpen, operation, state);
   return state;
 }
 
@@ -188,17 +188,17 @@ TextFile::State& ReadingState(TextFile& file, const char* operation) {
 DosError OpenForWriting(TextFile::State& state, ShortStr<> name) {
   switch (DeviceOf(name)) {
     case Device::kNull:
-      state.target = Target::kNull;
+      state.Target = TargetKind::kNull;
       return kNoError;
     case Device::kConsole:
-      state.target = Target::kConsole;
-      state.fd = STDOUT_FILENO;
-      state.ownsFd = false;
-      AddOutput(state.fd);
+      state.Target = TargetKind::kConsole;
+      state.Fd = STDOUT_FILENO;
+      state.OwnsFd = false;
+      AddOutput(state.Fd);
       return kNoError;
     case Device::kPrinter:
-      state.target = Target::kSpooler;
-      return StartSpooler(state.fd, state.spooler);
+      state.Target = TargetKind::kSpooler;
+      return StartSpooler(state.Fd, state.Spooler);
     case Device::kNone:
       break;
   }
@@ -208,7 +208,7 @@ DosError OpenForWriting(TextFile::State& state, ShortStr<> name) {
   }
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorOfOpen(errno);
-  state.fd = fd;
+  state.Fd = fd;
   AddOutput(fd);
   return kNoError;
 }
@@ -217,26 +217,26 @@ DosError OpenForWriting(TextFile::State& state, ShortStr<> name) {
 DosError OpenForReading(TextFile::State& state, ShortStr<> name) {
   switch (DeviceOf(name)) {
     case Device::kNull:
-      state.target = Target::kNull;
-      state.atEnd = true;
+      state.Target = TargetKind::kNull;
+      state.AtEnd = true;
       return kNoError;
     case Device::kConsole:
-      state.fd = OpenConsoleForReading();
-      return state.fd >= 0 ? kNoError : kAccessDenied;
+      state.Fd = OpenConsoleForReading();
+      return state.Fd >= 0 ? kNoError : kAccessDenied;
     case Device::kPrinter:
       return kAccessDenied;  // a printer cannot be read
     case Device::kNone:
       break;
   }
-  return OpenExistingFile(name, O_RDONLY, state.fd);
+  return OpenExistingFile(name, O_RDONLY, state.Fd);
 }
 
 DosError Open(TextFile& file, ShortStr<> name, bool writing) {
   if (StateOf(file)) TextClose(file);
   // Default-initialised: the buffer needs no zeroing.
   std::unique_ptr<TextFile::State> state(new TextFile::State);
-  state->writing = writing;
-  state->name = name;
+  state->Writing = writing;
+  state->Name = name;
   if (writing) LetBrokenPipesFail();
   DosError error = writing ? OpenForWriting(*state, name) : OpenForReading(*state, name);
   if (error != kNoError) return error;
@@ -248,37 +248,37 @@ DosError Open(TextFile& file, ShortStr<> name, bool writing) {
 void Put(TextFile& file, std::string_view text, const char* operation) {
   TextFile::State& state = WritingState(file, operation);
   while (!text.empty()) {
-    if (state.used == kBufferSize && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
-    int n = std::min<int>(text.size(), kBufferSize - state.used);
-    std::copy_n(text.data(), n, state.buffer + state.used);
-    state.used += n;
+    if (state.Used == kBufferSize && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
+    int n = std::min<int>(text.size(), kBufferSize - state.Used);
+    std::copy_n(text.data(), n, state.Buffer + state.Used);
+    state.Used += n;
     text.remove_prefix(n);
   }
 }
 
-// Reads more of the host file behind buffer[0, used); false at its end.
+// Reads more of the host file behind Buffer[0, Used); false at its end.
 bool ReadMore(TextFile::State& state, const char* operation) {
-  if (state.atEnd || state.target == Target::kNull) return false;
-  ssize_t count = ReadSome(state.fd, state.buffer + state.used, kBufferSize - state.used);
+  if (state.AtEnd || state.Target == TargetKind::kNull) return false;
+  ssize_t count = ReadSome(state.Fd, state.Buffer + state.Used, kBufferSize - state.Used);
   if (count < 0) Fail(kReadFault, operation, state);
   // Once a read finds the end, none follows: a terminal's end of input
   // (Ctrl-D) ends the file.
-  if (count == 0) state.atEnd = true;
-  state.used += int(count);
+  if (count == 0) state.AtEnd = true;
+  state.Used += int(count);
   return count > 0;
 }
 
 // The next byte without taking it, or -1 at the end of the file.
 int Peek(TextFile::State& state, const char* operation) {
-  if (state.textEnded) return -1;
-  if (state.next == state.used) {
-    state.next = state.used = 0;
+  if (state.TextEnded) return -1;
+  if (state.Next == state.Used) {
+    state.Next = state.Used = 0;
     if (!ReadMore(state, operation)) return -1;
   }
-  unsigned char c = state.buffer[state.next];
+  unsigned char c = state.Buffer[state.Next];
   if (c == kEndOfFileChar) {
     // Byte 26 ends the file for good: nothing behind it is read.
-    state.textEnded = true;
+    state.TextEnded = true;
     return -1;
   }
   return c;
@@ -288,18 +288,18 @@ bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 
 ChunkMarks StopsIn(const void* chunk) { return MarkBytes(chunk, '\r', '\n', kEndOfFileChar); }
 
-// The position of the first CR, LF or byte 26 in buffer[next, end), or end
-// (at most used). Chunks are read within buffer[0, used) only; fewer than
+// The position of the first CR, LF or byte 26 in Buffer[Next, end), or end
+// (at most Used). Chunks are read within Buffer[0, Used) only; fewer than
 // sixteen bytes left there are tested as a chunk padded with zeros.
 int NextStop(const TextFile::State& state, int end) {
-  int at = state.next;
-  for (; at < end && at + kChunkSize <= state.used; at += kChunkSize) {
-    const ChunkMarks marks = StopsIn(state.buffer + at);
+  int at = state.Next;
+  for (; at < end && at + kChunkSize <= state.Used; at += kChunkSize) {
+    const ChunkMarks marks = StopsIn(state.Buffer + at);
     if (marks.Any()) return std::min(at + marks.First(), end);
   }
   if (at < end) {
     char last[kChunkSize] = {};
-    std::copy(state.buffer + at, state.buffer + state.used, last);
+    std::copy(state.Buffer + at, state.Buffer + state.Used, last);
     const ChunkMarks marks = StopsIn(last);
     if (marks.Any()) return std::min(at + marks.First(), end);
   }
@@ -312,10 +312,10 @@ int ReadRun(TextFile::State& state, char* piece, int length, int room, const cha
   while (length < room) {
     int c = Peek(state, operation);
     if (c < 0 || IsLineEnd(c)) break;
-    const int stop = NextStop(state, std::min(state.used, state.next + room - length));
-    std::copy(state.buffer + state.next, state.buffer + stop, piece + length);
-    length += stop - state.next;
-    state.next = stop;
+    const int stop = NextStop(state, std::min(state.Used, state.Next + room - length));
+    std::copy(state.Buffer + state.Next, state.Buffer + stop, piece + length);
+    length += stop - state.Next;
+    state.Next = stop;
   }
   return length;
 }
@@ -323,10 +323,10 @@ int ReadRun(TextFile::State& state, char* piece, int length, int room, const cha
 void SkipLineEnd(TextFile::State& state, const char* operation) {
   // The rest of a line not read to its end is skipped.
   int c;
-  while ((c = Peek(state, operation)) >= 0 && !IsLineEnd(c)) ++state.next;
+  while ((c = Peek(state, operation)) >= 0 && !IsLineEnd(c)) ++state.Next;
   if (c < 0) return;
-  ++state.next;
-  if (c == '\r' && Peek(state, operation) == '\n') ++state.next;
+  ++state.Next;
+  if (c == '\r' && Peek(state, operation) == '\n') ++state.Next;
 }
 
 }  // namespace
@@ -349,17 +349,17 @@ void TextWrite(TextFile& file, std::string_view text) { Put(file, text, "TextWri
 namespace {
 
 char* LineRoom(TextFile::State& state, int count, const char* operation) {
-  if (state.used + count + 2 > kBufferSize && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
-  return state.buffer + state.used;
+  if (state.Used + count + 2 > kBufferSize && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
+  return state.Buffer + state.Used;
 }
 
 void LineDone(TextFile::State& state, int count, const char* operation) {
-  char* end = state.buffer + state.used + count;
+  char* end = state.Buffer + state.Used + count;
   end[0] = '\r';
   end[1] = '\n';
-  state.used += count + 2;
+  state.Used += count + 2;
   // The console shows each line as it is written.
-  if (state.target == Target::kConsole && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
+  if (state.Target == TargetKind::kConsole && !FlushBuffer(state)) Fail(kWriteFault, operation, state);
 }
 
 }  // namespace
@@ -390,15 +390,15 @@ bool FileIdOf(ShortStr<> name, FileId& id) {
 int TextPeekBytes(TextFile& file, void* into, int count) {
   TextFile::State& state = ReadingState(file, "TextPeekBytes");
   count = std::min(count, kBufferSize);
-  if (state.used - state.next < count) {
-    std::copy(state.buffer + state.next, state.buffer + state.used, state.buffer);
-    state.used -= state.next;
-    state.next = 0;
-    while (state.used < count && ReadMore(state, "TextPeekBytes")) {
+  if (state.Used - state.Next < count) {
+    std::copy(state.Buffer + state.Next, state.Buffer + state.Used, state.Buffer);
+    state.Used -= state.Next;
+    state.Next = 0;
+    while (state.Used < count && ReadMore(state, "TextPeekBytes")) {
     }
   }
-  count = std::min(count, state.used - state.next);
-  std::copy_n(state.buffer + state.next, count, static_cast<char*>(into));
+  count = std::min(count, state.Used - state.Next);
+  std::copy_n(state.Buffer + state.Next, count, static_cast<char*>(into));
   return count;
 }
 
@@ -411,15 +411,15 @@ ShortStr<> TextReadPiece(TextFile& file) {
 
 int TextReadLinePiece(TextFile& file, char (&piece)[255]) {
   TextFile::State& state = ReadingState(file, "TextReadLinePiece");
-  if (!state.textEnded) {
+  if (!state.TextEnded) {
     // Most lines lie in the buffer whole, with their line end.
-    const int stop = NextStop(state, std::min(state.used, state.next + 255));
-    const char* line = state.buffer + state.next;
-    if (stop + 1 < state.used && IsLineEnd(state.buffer[stop])) {
-      const int length = stop - state.next;
+    const int stop = NextStop(state, std::min(state.Used, state.Next + 255));
+    const char* line = state.Buffer + state.Next;
+    if (stop + 1 < state.Used && IsLineEnd(state.Buffer[stop])) {
+      const int length = stop - state.Next;
       std::copy_n(line, length, piece);
-      state.next = stop + 1;
-      if (state.buffer[stop] == '\r' && state.buffer[stop + 1] == '\n') ++state.next;
+      state.Next = stop + 1;
+      if (state.Buffer[stop] == '\r' && state.Buffer[stop + 1] == '\n') ++state.Next;
       return length;
     }
   }
@@ -447,10 +447,10 @@ void TextReadLineEnd(TextFile& file) {
 void TextClose(TextFile& file) {
   TextFile::State& state = OpenState(file, "TextClose");
   Unregister(file);
-  bool ok = !state.writing || FlushBuffer(state);
+  bool ok = !state.Writing || FlushBuffer(state);
   ok = Release(state) && ok;
   std::unique_ptr<TextFile::State> closed = std::move(StateOf(file));
   if (!ok) {
-    RuntimeError(closed->writing ? kWriteFault : kReadFault, "TextClose " + closed->name.str());
+    RuntimeError(closed->Writing ? kWriteFault : kReadFault, "TextClose " + closed->Name.str());
   }
 }

@@ -77,8 +77,8 @@ int TextPeekBytes(TextFile& file, void* into, int count);
 
 // A host file's identity: equal for two names of one file.
 struct FileId {
-  uint64_t device;
-  uint64_t inode;
+  uint64_t Device;
+  uint64_t Inode;
   bool operator==(const FileId&) const = default;
 };
 

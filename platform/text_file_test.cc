@@ -47,18 +47,18 @@ std::vector<std::string> ReadPieces(TextFile& file) {
   return pieces;
 }
 
-using Pieces = std::vector<std::string>;
+using PieceList = std::vector<std::string>;
 
 // The pieces as TextReadLinePiece gives them, which takes a line end with
 // the piece that reaches it.
-Pieces ReadLinePieces(TextFile& file) {
-  Pieces pieces;
+PieceList ReadLinePieces(TextFile& file) {
+  PieceList pieces;
   char piece[255];
   while (!TextEof(file)) pieces.emplace_back(piece, TextReadLinePiece(file, piece));
   return pieces;
 }
 
-Pieces WithoutLineEnds(Pieces pieces) {
+PieceList WithoutLineEnds(PieceList pieces) {
   pieces.erase(std::remove(pieces.begin(), pieces.end(), "|"), pieces.end());
   return pieces;
 }
@@ -85,8 +85,8 @@ TEST_F(TextFileTest, RewriteReplacesAnExistingFile) {
 
 TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
   struct Case {
-    std::string bytes;
-    Pieces pieces;
+    std::string Bytes;
+    PieceList Pieces;
   };
   const Case cases[] = {
       {"", {}},
@@ -103,12 +103,12 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
       {std::string(255, 'l') + "\n", {std::string(255, 'l'), "|"}},
   };
   for (const Case& c : cases) {
-    tree_.File("in.txt", c.bytes);
+    tree_.File("in.txt", c.Bytes);
     TextFile file;
     ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
-    EXPECT_EQ(ReadPieces(file), c.pieces) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadPieces(file), c.Pieces) << testing::PrintToString(c.Bytes);
     ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
-    EXPECT_EQ(ReadLinePieces(file), WithoutLineEnds(c.pieces)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadLinePieces(file), WithoutLineEnds(c.Pieces)) << testing::PrintToString(c.Bytes);
     TextClose(file);
   }
 }
@@ -181,7 +181,7 @@ TEST_F(TextFileTest, PeekedBytesAreLeftForTheReads) {
   EXPECT_EQ(std::string(head, 4), "ab\r\n");
   ASSERT_EQ(TextPeekBytes(file, head, sizeof head), 9);
   EXPECT_EQ(std::string(head, 9), "ab\r\ncd\x1a" "ef");
-  EXPECT_EQ(ReadPieces(file), (Pieces{"ab", "|", "cd", "|"}));
+  EXPECT_EQ(ReadPieces(file), (PieceList{"ab", "|", "cd", "|"}));
   TextClose(file);
 }
 
@@ -207,9 +207,9 @@ TEST_F(TextFileTest, FileIdsAreEqualForTheNamesOfOneFile) {
   ASSERT_EQ(symlink(tree_.At("long name.txt").c_str(), tree_.At("link").c_str()), 0);
   SetCurrentDirectory('D', tree_.root());
   struct Case {
-    const char* a;
-    const char* b;
-    bool same;
+    const char* A;
+    const char* B;
+    bool Same;
   };
   const Case cases[] = {
       {"D:\\long name.txt", "D:\\LONGNA~1.TXT", true},  // by its alias
@@ -223,8 +223,8 @@ TEST_F(TextFileTest, FileIdsAreEqualForTheNamesOfOneFile) {
   };
   for (const Case& c : cases) {
     FileId a{1, 1}, b{1, 1};
-    const bool found = FileIdOf(c.a, a) && FileIdOf(c.b, b);
-    EXPECT_EQ(found && a == b, c.same) << c.a << " and " << c.b;
+    const bool found = FileIdOf(c.A, a) && FileIdOf(c.B, b);
+    EXPECT_EQ(found && a == b, c.Same) << c.A << " and " << c.B;
   }
 }
 
@@ -409,20 +409,20 @@ TEST_F(SpoolerTest, ASpoolerGivenNothingEndsWithoutAJob) {
       "cat > \"$OUT/input\"; : > \"$OUT/end\"\n"
       "[ -s \"$OUT/input\" ] || { echo 'No file in print request.' >&2; exit 1; }");
   struct Case {
-    const char* name;
-    std::function<void(TextFile&)> close;
-    int exitCode;
+    const char* Name;
+    std::function<void(TextFile&)> Close;
+    int ExitCode;
   } cases[] = {
       {"closed", [](TextFile& file) { TextClose(file); }, -1},
       {"closed at the end", [](TextFile&) { EndProcess(0); }, 0},
       {"written empty, closed", [](TextFile& file) { TextWrite(file, ""); TextClose(file); }, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TextFile file;
     ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ExitCodeOf([&] { c.close(file); }), c.exitCode);
+    EXPECT_EQ(ExitCodeOf([&] { c.Close(file); }), c.ExitCode);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(fs::exists(tree_.At("end")));

@@ -8,8 +8,8 @@
 void BiosReadCell(uint8_t& character, uint8_t& attr) {
   BeginScreenOperation();
   Cell cell = ScreenCell(WhereX(), WhereY());
-  character = cell.character;
-  attr = cell.attr;
+  character = cell.Character;
+  attr = cell.Attr;
 }
 
 void BiosWriteCell(uint8_t character, uint8_t attr) {

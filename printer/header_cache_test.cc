@@ -39,8 +39,8 @@ TEST_F(HeaderCacheTest, CrLfAndLfFilesGiveTheSameValues) {
       "\n"
       "X-Body: not a header\n";
   struct Case {
-    const char* name;
-    const char* value;
+    const char* Name;
+    const char* Value;
   } cases[] = {
       {"from:", "someone"},       {"FROM:", "someone"},
       {"From:", "someone"},       {"date:", "Mon, 5 Feb 1996 10:00:00"},
@@ -51,15 +51,15 @@ TEST_F(HeaderCacheTest, CrLfAndLfFilesGiveTheSameValues) {
     const std::string file = tree_.File("msg", bytes);
     ResetHeaderCache();
     for (const Case& c : cases) {
-      EXPECT_EQ(Lookup(file, c.name), c.value) << c.name << " in " << bytes;
+      EXPECT_EQ(Lookup(file, c.Name), c.Value) << c.Name << " in " << bytes;
     }
   }
 }
 
 TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
   struct Case {
-    const char* bytes;
-    const char* value;
+    const char* Bytes;
+    const char* Value;
   } cases[] = {
       {"Subject: a\n  b\n\tc\n\nd\n", "a b c"},
       {"Subject: a\n b  \n\n", "a b  "},
@@ -74,7 +74,7 @@ TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
   };
   for (const Case& c : cases) {
     ResetHeaderCache();
-    EXPECT_EQ(Lookup(tree_.File("msg", c.bytes), "subject:"), c.value) << c.bytes;
+    EXPECT_EQ(Lookup(tree_.File("msg", c.Bytes), "subject:"), c.Value) << c.Bytes;
   }
 }
 
@@ -162,13 +162,13 @@ TEST_F(HeaderCacheTest, ReadBufferLineStopsOnTheByteThatEndsTheLine) {
   tree_.File("msg", "ab\r\ncd\re\n\r\r\n" + std::string(300, 'z'));
   Lookup(tree_.At("msg"), "x:");
   struct Step {
-    const char* line;
-    int16_t readPos;
+    const char* Line;
+    int16_t ReadPos;
   } steps[] = {{"ab", 4}, {"cd", 7}, {"e", 9}, {"", 10}, {"", 12}};
   int16_t readPos = 0;
   for (const Step& step : steps) {
-    EXPECT_EQ(ReadBufferLine(readPos), step.line);
-    EXPECT_EQ(readPos, step.readPos) << step.line;
+    EXPECT_EQ(ReadBufferLine(readPos), step.Line);
+    EXPECT_EQ(readPos, step.ReadPos) << step.Line;
   }
   EXPECT_EQ(ReadBufferLine(readPos), std::string(255, 'z'));
   EXPECT_EQ(readPos, HeaderCache.BytesRead);
@@ -177,9 +177,9 @@ TEST_F(HeaderCacheTest, ReadBufferLineStopsOnTheByteThatEndsTheLine) {
 
 TEST_F(HeaderCacheTest, BareCarriageReturnsEndLines) {
   struct Case {
-    const char* bytes;
-    const char* name;
-    const char* value;
+    const char* Bytes;
+    const char* Name;
+    const char* Value;
   } cases[] = {
       {"From: Mac\rDate: old\rSubject: cr\r\rbody\r", "from:", "Mac"},
       {"From: Mac\rDate: old\rSubject: cr\r\rbody\r", "date:", "old"},
@@ -195,7 +195,7 @@ TEST_F(HeaderCacheTest, BareCarriageReturnsEndLines) {
   };
   for (const Case& c : cases) {
     ResetHeaderCache();
-    EXPECT_EQ(Lookup(tree_.File("msg", c.bytes), c.name), c.value) << c.bytes << " " << c.name;
+    EXPECT_EQ(Lookup(tree_.File("msg", c.Bytes), c.Name), c.Value) << c.Bytes << " " << c.Name;
   }
 }
 

@@ -13,10 +13,10 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using LineList = std::vector<std::string>;
 
 // The document lines that WriteBodyLine gives for piece.
-Lines BodyLines(const std::string& piece) {
+LineList BodyLines(const std::string& piece) {
   TempTree tree;
   TextFile output;
   EXPECT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
@@ -45,8 +45,8 @@ TEST(EscapePsTextTest, EscapesParenthesesAndBackslashes) {
 
 TEST(EscapePsTextTest, LongTextsStayCompleteStrings) {
   struct Case {
-    std::string text;
-    std::string escaped;
+    std::string Text;
+    std::string Escaped;
   } cases[] = {
       {std::string(253, 'a'), "(" + std::string(253, 'a') + ")"},
       {std::string(255, 'a'), "(" + std::string(253, 'a') + ")"},
@@ -57,15 +57,15 @@ TEST(EscapePsTextTest, LongTextsStayCompleteStrings) {
       {"x" + std::string(200, ')'), "(x" + Repeat("\\)", 126) + ")"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EscapePsText(std::string_view(c.text)), c.escaped) << c.text;
+    EXPECT_EQ(EscapePsText(std::string_view(c.Text)), c.Escaped) << c.Text;
   }
 }
 
 TEST(LineKindTest, HeaderKeywordsAreBoldAndQuotesItalics) {
   struct Case {
-    const char* piece;
-    bool inHeaderBlock;
-    LineKind kind;
+    const char* Piece;
+    bool InHeaderBlock;
+    LineKind Kind;
   } cases[] = {
       {"From: someone", true, kBoldLine},
       {"FROM: someone", true, kBoldLine},
@@ -84,7 +84,7 @@ TEST(LineKindTest, HeaderKeywordsAreBoldAndQuotesItalics) {
       {"", false, kPlainLine},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LineKindOf(c.piece, c.inHeaderBlock), c.kind) << c.piece;
+    EXPECT_EQ(LineKindOf(c.Piece, c.InHeaderBlock), c.Kind) << c.Piece;
   }
   EXPECT_EQ(FontNames[kPlainLine], "plain");
   EXPECT_EQ(FontNames[kBoldLine], "bold");
@@ -108,8 +108,8 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
   tabbed[69] = '\t';  // no blank: the tab is only a non-letter
 
   struct Case {
-    std::string piece;
-    Lines lines;
+    std::string Piece;
+    LineList Lines;
   } cases[] = {
       {"", {"() n"}},
       {"a(b)c\\d", {"(a\\(b\\)c\\\\d) n"}},
@@ -130,7 +130,7 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
       {tabbed, {"(" + tabbed.substr(0, 70) + ") n", "(" + blanks8 + tabbed.substr(70) + ") n"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BodyLines(c.piece), c.lines) << c.piece;
+    EXPECT_EQ(BodyLines(c.Piece), c.Lines) << c.Piece;
   }
 }
 
@@ -140,7 +140,7 @@ TEST(WriteBodyLineTest, EscapesEveryParenthesisAndBackslashWhereverItStands) {
   TempTree tree;
   TextFile output;
   ASSERT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
-  Lines expected;
+  LineList expected;
   for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 90}) {
     for (int column = 0; column < length; ++column) {
       for (char special : {'(', ')', '\\'}) {
@@ -163,7 +163,7 @@ class PrintMessageTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetHeaderCache(); }
 
-  Lines Print(const std::string& bytes, int32_t maxLines = 0) {
+  LineList Print(const std::string& bytes, int32_t maxLines = 0) {
     tree_.File("msg", bytes);
     PrinterSettings.MaxLines = maxLines;
     TextFile output;
@@ -174,16 +174,16 @@ class PrintMessageTest : public ::testing::Test {
   }
 
   // The preamble for the fixture with the given escaped header texts.
-  Lines Preamble(const std::string& from, const std::string& date, const std::string& subject) {
+  LineList Preamble(const std::string& from, const std::string& date, const std::string& subject) {
     return {"% begin " + tree_.At("msg"), "", "/pageno 0 def", "", "/headerfrom " + from + " def",
             "/headerdate " + date + " def", "/headersubject " + subject + " def", "", "startpage", ""};
   }
 
-  Lines Closing() { return {"showpage", "", "% end " + tree_.At("msg"), ""}; }
+  LineList Closing() { return {"showpage", "", "% end " + tree_.At("msg"), ""}; }
 
-  static Lines Join(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  static LineList Join(std::initializer_list<LineList> parts) {
+    LineList all;
+    for (const LineList& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
   }
 
@@ -225,7 +225,7 @@ TEST_F(PrintMessageTest, HeaderKeywordsAfterTheEmptyLineArePlain) {
 
 TEST_F(PrintMessageTest, LongLinesAreReadInPiecesOf255) {
   const std::string quoted = ">" + std::string(299, 'q');
-  const Lines lines = Print("X: a\n\n" + quoted + "\n");
+  const LineList lines = Print("X: a\n\n" + quoted + "\n");
   const std::string first = quoted.substr(0, 255);
   const std::string second = quoted.substr(255);
   // The first piece is quoted and wrapped; the second is plain on its own.
@@ -239,7 +239,7 @@ TEST_F(PrintMessageTest, LongLinesAreReadInPiecesOf255) {
 TEST_F(PrintMessageTest, LineOfExactly255CharactersIsOnePiece) {
   // No empty piece follows it, so the header block goes on.
   const std::string header = "X: " + std::string(252, 'a');
-  const Lines lines = Print(header + "\nTo: b\n");
+  const LineList lines = Print(header + "\nTo: b\n");
   EXPECT_EQ(lines, Join({Preamble("()", "()", "()"),
                          {"(" + header.substr(0, 90) + ") n", "(" + header.substr(90, 90) + ") n",
                           "(" + header.substr(180) + ") n", "bold", "(To: b) n"},
@@ -256,10 +256,10 @@ TEST_F(PrintMessageTest, LineEndsAreCrLfCrOrLf) {
 
 TEST_F(PrintMessageTest, LineLimitCountsEveryPiece) {
   const std::string message = "From: f\n\none\ntwo\nthree\n";
-  const Lines all = {"bold", "(From: f) n", "plain", "() n", "(one) n", "(two) n", "(three) n"};
+  const LineList all = {"bold", "(From: f) n", "plain", "() n", "(one) n", "(two) n", "(three) n"};
   struct Case {
-    int32_t maxLines;
-    Lines text;
+    int32_t MaxLines;
+    LineList Text;
   } cases[] = {
       {0, all},
       {1, {"bold", "(From: f) n"}},
@@ -271,14 +271,14 @@ TEST_F(PrintMessageTest, LineLimitCountsEveryPiece) {
   };
   for (const Case& c : cases) {
     ResetHeaderCache();
-    EXPECT_EQ(Print(message, c.maxLines), Join({Preamble("(f)", "()", "()"), c.text, Closing()}))
-        << c.maxLines;
+    EXPECT_EQ(Print(message, c.MaxLines), Join({Preamble("(f)", "()", "()"), c.Text, Closing()}))
+        << c.MaxLines;
   }
 }
 
 TEST_F(PrintMessageTest, LongHeaderTextsStayCompleteDefinitions) {
   const std::string subject(300, '(');
-  const Lines lines = Print("Subject: " + subject + "\n\n");
+  const LineList lines = Print("Subject: " + subject + "\n\n");
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[6], "/headersubject (" + Repeat("\\(", 126) + ") def");
 }

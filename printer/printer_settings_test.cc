@@ -19,10 +19,10 @@ void UseArguments(std::vector<const char*> words) {
 
 TEST_F(ParsePrinterCommandLineTest, FillsTheSettings) {
   struct Case {
-    std::vector<const char*> words;
-    int16_t firstFile;
-    const char* outputName;
-    int32_t maxLines;
+    std::vector<const char*> Words;
+    int16_t FirstFile;
+    const char* OutputName;
+    int32_t MaxLines;
   } cases[] = {
       {{"a.msg"}, 1, "lpt1", 0},
       {{"-o", "out.ps", "a.msg", "b.msg"}, 3, "out.ps", 0},
@@ -42,12 +42,12 @@ TEST_F(ParsePrinterCommandLineTest, FillsTheSettings) {
       {{"-o out.ps", "a"}, 3, "out.ps", 0},
   };
   for (const Case& c : cases) {
-    UseArguments(c.words);
+    UseArguments(c.Words);
     ParsePrinterCommandLine();
-    EXPECT_EQ(PrinterSettings.FirstFile, c.firstFile) << c.words[0];
-    EXPECT_EQ(PrinterSettings.OutputName, c.outputName) << c.words[0];
-    EXPECT_EQ(PrinterSettings.Language, "ps") << c.words[0];
-    EXPECT_EQ(PrinterSettings.MaxLines, c.maxLines) << c.words[0];
+    EXPECT_EQ(PrinterSettings.FirstFile, c.FirstFile) << c.Words[0];
+    EXPECT_EQ(PrinterSettings.OutputName, c.OutputName) << c.Words[0];
+    EXPECT_EQ(PrinterSettings.Language, "ps") << c.Words[0];
+    EXPECT_EQ(PrinterSettings.MaxLines, c.MaxLines) << c.Words[0];
   }
 }
 

@@ -13,15 +13,15 @@ constexpr int kChunkSize = 16;
 // Which of the bytes of one chunk were found: 0xFF at each, else 0, in two
 // halves of eight bytes in memory order.
 struct ChunkMarks {
-  uint64_t halves[2];
+  uint64_t Halves[2];
 
-  bool Any() const { return (halves[0] | halves[1]) != 0; }
-  bool At(int i) const { return reinterpret_cast<const unsigned char*>(halves)[i] != 0; }
-  void Clear(int i) { reinterpret_cast<unsigned char*>(halves)[i] = 0; }
+  bool Any() const { return (Halves[0] | Halves[1]) != 0; }
+  bool At(int i) const { return reinterpret_cast<const unsigned char*>(Halves)[i] != 0; }
+  void Clear(int i) { reinterpret_cast<unsigned char*>(Halves)[i] = 0; }
   // The position (0-15) of the first byte found; only when Any().
   int First() const {
-    const int half = halves[0] != 0 ? 0 : 1;
-    const uint64_t marks = halves[half];
+    const int half = Halves[0] != 0 ? 0 : 1;
+    const uint64_t marks = Halves[half];
     const int bits = std::endian::native == std::endian::little ? std::countr_zero(marks)
                                                                 : std::countl_zero(marks);
     return half * 8 + bits / 8;
@@ -39,7 +39,7 @@ inline ChunkMarks MarkBytes(const void* bytes, unsigned char a, unsigned char b,
   std::memset(&wantC, c, kChunkSize);
   const auto found = (chunk == wantA) | (chunk == wantB) | (chunk == wantC);
   ChunkMarks marks;
-  std::memcpy(marks.halves, &found, kChunkSize);
+  std::memcpy(marks.Halves, &found, kChunkSize);
   return marks;
 }
 

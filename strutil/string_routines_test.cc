@@ -54,8 +54,8 @@ TEST(CountCharTest, CountsEqualBytes) {
 }
 
 struct NumberCase {
-  const char* text;
-  int32_t asLong;
+  const char* Text;
+  int32_t AsLong;
 };
 
 TEST(TextToLongTest, ReadsWholeTextNumbers) {
@@ -95,7 +95,7 @@ TEST(TextToLongTest, ReadsWholeTextNumbers) {
       {"$100000000", 0},
   };
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(TextToLong(c.text), c.asLong) << '"' << c.text << '"';
+    EXPECT_EQ(TextToLong(c.Text), c.AsLong) << '"' << c.Text << '"';
   }
 }
 
@@ -180,9 +180,9 @@ TEST(FirstWordTest, EndsAtBlankOrTab) {
 
 TEST(SplitFirstWordTest, LeavesTheTrimmedRest) {
   struct Case {
-    const char* text;
-    const char* word;
-    const char* rest;
+    const char* Text;
+    const char* Word;
+    const char* Rest;
   };
   const Case cases[] = {
       {"  To:   someone  ", "To:", "someone"},
@@ -192,9 +192,9 @@ TEST(SplitFirstWordTest, LeavesTheTrimmedRest) {
       {"a\t\tb  c d ", "a", "b  c d"},
   };
   for (const Case& c : cases) {
-    ShortStr<> text = c.text;
-    EXPECT_EQ(SplitFirstWord(text), c.word) << '"' << c.text << '"';
-    EXPECT_EQ(text, c.rest) << '"' << c.text << '"';
+    ShortStr<> text = c.Text;
+    EXPECT_EQ(SplitFirstWord(text), c.Word) << '"' << c.Text << '"';
+    EXPECT_EQ(text, c.Rest) << '"' << c.Text << '"';
   }
 }
 

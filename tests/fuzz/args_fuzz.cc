@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       SetCommandLine(int(argv.size()), argv.data());
     } catch (const ProcessEnded& ended) {
-      endCode = ended.code;
+      endCode = ended.Code;
     }
   }
   if (!holdable) {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = StartCell(column, row);
-      SetTestCell(column, row, cell.character, cell.attr);
+      SetTestCell(column, row, cell.Character, cell.Attr);
     }
   }
   // First byte: the vi keys (bit 0), a pattern (bit 1), drives C-E only
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     RunDialog();
   } catch (const ProcessEnded& ended) {
-    code = ended.code;
+    code = ended.Code;
   }
   if (code != -1 && code != 255) PropertyFailed("the dialog ends by itself or as a break", std::to_string(code));
   for (int row = 1; row <= kScreenRows; ++row) {

@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> expected = {".", ".."};
   std::vector<std::string> hostOf = {"", ""};
   for (const DosName& n : DosNamesOf(std::vector<std::string>(unique.begin(), unique.end()))) {
-    if (n.hostName[0] == '.') continue;  // hidden
-    expected.push_back(n.dosName.str());
-    hostOf.push_back(n.hostName);
+    if (n.HostName[0] == '.') continue;  // hidden
+    expected.push_back(n.DosName.str());
+    hostOf.push_back(n.HostName);
   }
   const std::vector<std::string> listed = Listing();
   if (listed != expected) PropertyFailed("the DOS names of the entries", Joined(listed) + "!=\n" + Joined(expected));

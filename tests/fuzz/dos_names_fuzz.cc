@@ -72,7 +72,7 @@ bool IsAliasOf(std::string_view alias, std::string_view hostName) {
 
 std::map<std::string, std::string> ByHostName(const std::vector<DosName>& names) {
   std::map<std::string, std::string> map;
-  for (const DosName& n : names) map[n.hostName] = n.dosName.str();
+  for (const DosName& n : names) map[n.HostName] = n.DosName.str();
   return map;
 }
 
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& host : sorted) ++upperCount[Upper(host)];
   std::set<std::string> seen;
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string host = names[i].hostName;
-    const std::string dos = names[i].dosName.str();
+    const std::string host = names[i].HostName;
+    const std::string dos = names[i].DosName.str();
     if (host != sorted[i]) PropertyFailed("entries in the host names' byte order", Shown(host));
     if (!IsEightDotThree(dos) || dos != Upper(dos)) {
       PropertyFailed("an upper-case 8.3 name", Shown(host) + " -> " + Shown(dos));

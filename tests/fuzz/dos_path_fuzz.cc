@@ -51,15 +51,15 @@ const TempTree& Tree() {
 }
 
 struct Resolved {
-  int error;
-  std::string hostPath;
+  int Error;
+  std::string HostPath;
   bool operator==(const Resolved&) const = default;
 };
 
 Resolved Resolve(std::string_view dosPath, PathUse use) {
   Resolved r{0, ""};
-  r.error = HostPathOf(ShortStr<>(dosPath), use, r.hostPath);
-  if (r.error != 0) r.hostPath.clear();
+  r.Error = HostPathOf(ShortStr<>(dosPath), use, r.HostPath);
+  if (r.Error != 0) r.HostPath.clear();
   return r;
 }
 
@@ -69,17 +69,17 @@ bool IsDirectory(const std::string& path) {
 }
 
 void CheckResolved(std::string_view dosPath, PathUse use, const Resolved& r) {
-  const std::string what = Shown(dosPath) + " -> " + Shown(r.hostPath);
-  if (r.error != 0) {
-    if (r.error != 2 && r.error != 3) PropertyFailed("errors are 2 or 3", what);
+  const std::string what = Shown(dosPath) + " -> " + Shown(r.HostPath);
+  if (r.Error != 0) {
+    if (r.Error != 2 && r.Error != 3) PropertyFailed("errors are 2 or 3", what);
     return;
   }
   const std::string root = DriveRoot(DriveOfPath(ShortStr<>(dosPath)));
   if (root.empty()) PropertyFailed("only a mapped drive resolves", what);
-  if (r.hostPath != root && r.hostPath.compare(0, root.size() + 1, root + "/") != 0) {
+  if (r.HostPath != root && r.HostPath.compare(0, root.size() + 1, root + "/") != 0) {
     PropertyFailed("never above the drive's root", what);
   }
-  std::string_view below = std::string_view(r.hostPath).substr(root.size());
+  std::string_view below = std::string_view(r.HostPath).substr(root.size());
   for (size_t pos = 0; pos < below.size();) {
     size_t end = std::min(below.find('/', pos + 1), below.size());
     std::string_view component = below.substr(pos + 1, end - pos - 1);
@@ -89,20 +89,20 @@ void CheckResolved(std::string_view dosPath, PathUse use, const Resolved& r) {
     pos = end;
   }
   struct stat st;
-  if (use == PathUse::kExisting && lstat(r.hostPath.c_str(), &st) != 0) {
+  if (use == PathUse::kExisting && lstat(r.HostPath.c_str(), &st) != 0) {
     PropertyFailed("an existing path exists", what);
   }
-  if (use == PathUse::kCreate && r.hostPath != root &&
-      !IsDirectory(r.hostPath.substr(0, r.hostPath.rfind('/')))) {
+  if (use == PathUse::kCreate && r.HostPath != root &&
+      !IsDirectory(r.HostPath.substr(0, r.HostPath.rfind('/')))) {
     PropertyFailed("a path to create lies in an existing directory", what);
   }
   // A new file is named as typed.
-  if (use == PathUse::kCreate && lstat(r.hostPath.c_str(), &st) != 0) {
+  if (use == PathUse::kCreate && lstat(r.HostPath.c_str(), &st) != 0) {
     std::string_view typed = dosPath;
     if (typed.size() >= 2 && typed[1] == ':' && std::isalpha(uint8_t(typed[0]))) typed.remove_prefix(2);
     while (!typed.empty() && (typed.back() == '\\' || typed.back() == '/')) typed.remove_suffix(1);
     typed.remove_prefix(std::min(typed.find_last_of("\\/") + 1, typed.size()));
-    if (r.hostPath.substr(r.hostPath.rfind('/') + 1) != typed) {
+    if (r.HostPath.substr(r.HostPath.rfind('/') + 1) != typed) {
       PropertyFailed("a new file named as typed", what);
     }
   }
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Resolved create = Resolve(path, PathUse::kCreate);
   CheckResolved(path, PathUse::kExisting, existing);
   CheckResolved(path, PathUse::kCreate, create);
-  if (existing.error == 0 && !(create == existing)) {
+  if (existing.Error == 0 && !(create == existing)) {
     PropertyFailed("an existing path resolves alike for creating", Shown(path));
   }
 

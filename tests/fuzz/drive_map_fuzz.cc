@@ -47,7 +47,7 @@ const TempTree& Tree() {
 }
 
 struct Drive {
-  std::string root, label;
+  std::string Root, Label;
 };
 
 std::string Canonical(const std::string& dir) {
@@ -89,7 +89,7 @@ std::map<int, Drive> ExpectedMap(const std::vector<DriveMapEntry>& entries) {
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z' || !IsDirectory(entry.HostDir)) continue;
     Drive drive{Canonical(entry.HostDir), ""};
-    for (char c : entry.Label.substr(0, 11)) drive.label += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    for (char c : entry.Label.substr(0, 11)) drive.Label += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     drives[letter - 'A' + 1] = drive;
   }
   if (drives.empty()) drives[3] = {"/", ""};
@@ -116,25 +116,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int d = 1; d <= 26; ++d) {
     auto it = expected.find(d);
     const std::string letter(1, char('A' + d - 1));
-    if (DriveRoot(d) != (it == expected.end() ? "" : it->second.root)) {
+    if (DriveRoot(d) != (it == expected.end() ? "" : it->second.Root)) {
       PropertyFailed("drive " + letter + "'s root", Shown(text) + " gave " + Shown(DriveRoot(d)));
     }
-    if (DriveLabel(d) != (it == expected.end() ? "" : it->second.label)) {
+    if (DriveLabel(d) != (it == expected.end() ? "" : it->second.Label)) {
       PropertyFailed("drive " + letter + "'s label", Shown(text) + " gave " + Shown(DriveLabel(d)));
     }
   }
   int current = expected.begin()->first;
   size_t longest = 0;
   for (const auto& [d, drive] : expected) {
-    if (Holds(drive.root, workDir) && drive.root.size() > longest) {
+    if (Holds(drive.Root, workDir) && drive.Root.size() > longest) {
       current = d;
-      longest = drive.root.size();
+      longest = drive.Root.size();
     }
   }
   if (CurrentDrive() != current) {
     PropertyFailed("the current drive", Shown(text) + " gave " + std::to_string(CurrentDrive()));
   }
-  const std::string currentDir = longest > 0 ? workDir : expected.at(current).root;
+  const std::string currentDir = longest > 0 ? workDir : expected.at(current).Root;
   if (CurrentHostDir(0) != currentDir) {
     PropertyFailed("the current directory", Shown(text) + " gave " + Shown(CurrentHostDir(0)));
   }

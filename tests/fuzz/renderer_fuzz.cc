@@ -78,9 +78,9 @@ class Terminal {
       if (row_ < 1 || row_ > rows_ || column_ < 1 || column_ > columns_) {
         Fail("a glyph off the terminal", out, i);
       }
-      if (attr_now_ < 0) Fail("a glyph in unknown colours", out, i);
+      if (attrNow_ < 0) Fail("a glyph in unknown colours", out, i);
       glyph_[Index(row_, column_)] = shown->second;
-      attr_[Index(row_, column_)] = attr_now_;
+      attr_[Index(row_, column_)] = attrNow_;
       ++column_;  // past the last column: the next glyph would wrap
       i += length;
     }
@@ -100,14 +100,14 @@ class Terminal {
           continue;
         }
         Cell cell = ScreenCell(column, row);
-        if (glyph != cell.character &&
-            (glyph == kUnknown || Cp437Glyph(uint8_t(glyph)) != Cp437Glyph(cell.character))) {
+        if (glyph != cell.Character &&
+            (glyph == kUnknown || Cp437Glyph(uint8_t(glyph)) != Cp437Glyph(cell.Character))) {
           PropertyFailed("the cell's glyph" + at(),
-                         "that of byte " + std::to_string(glyph) + " for byte " + std::to_string(cell.character));
+                         "that of byte " + std::to_string(glyph) + " for byte " + std::to_string(cell.Character));
         }
-        if (attr != (cell.attr & 0x7f)) {
+        if (attr != (cell.Attr & 0x7f)) {
           PropertyFailed("the cell's colours" + at(), std::to_string(attr) + " for attribute " +
-                                                        std::to_string(cell.attr));
+                                                        std::to_string(cell.Attr));
         }
       }
     }
@@ -151,17 +151,17 @@ class Terminal {
       row_ = numbers[0];
       column_ = numbers[1];
     } else if (!question && final == 'J' && numbers == std::vector<int>{2}) {
-      if (attr_now_ < 0) Fail("clearing in unknown colours", out, at);
+      if (attrNow_ < 0) Fail("clearing in unknown colours", out, at);
       std::fill(glyph_.begin(), glyph_.end(), ' ');
-      std::fill(attr_.begin(), attr_.end(), attr_now_);
+      std::fill(attr_.begin(), attr_.end(), attrNow_);
     } else if (!question && final == 'm' && numbers == std::vector<int>{0}) {
-      attr_now_ = kDefault;
+      attrNow_ = kDefault;
     } else if (!question && final == 'm' && numbers.size() == 3 && numbers[0] == 0) {
       int fg = numbers[1], bg = numbers[2];
       bool bright = fg >= 90 && fg <= 97;
       if (!(bright || (fg >= 30 && fg <= 37)) || bg < 40 || bg > 47) Fail("an unknown colour", out, at);
-      attr_now_ = (kDosOfAnsi[fg - (bright ? 90 : 30)] + (bright ? 8 : 0)) | kDosOfAnsi[bg - 40] << 4;
-      if (attr_now_ == kDefault) attr_now_ |= kExplicit;
+      attrNow_ = (kDosOfAnsi[fg - (bright ? 90 : 30)] + (bright ? 8 : 0)) | kDosOfAnsi[bg - 40] << 4;
+      if (attrNow_ == kDefault) attrNow_ |= kExplicit;
     } else {
       Fail("an unknown CSI sequence", out, at);
     }
@@ -170,7 +170,7 @@ class Terminal {
   int rows_, columns_;
   std::vector<int> glyph_;  // the byte whose glyph is shown; kUnknown before clearing
   std::vector<int> attr_;  // -1 while unknown
-  int attr_now_ = -1;      // what the terminal writes and clears in; -1 unknown
+  int attrNow_ = -1;      // what the terminal writes and clears in; -1 unknown
   int row_ = 0, column_ = 0;  // 0 while unknown
   bool shown_ = true;
 };

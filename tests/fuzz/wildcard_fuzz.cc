@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view hostName = input.substr(0, nul);
   std::string_view pattern = nul == std::string_view::npos ? "" : input.substr(nul + 1, 255);
   ShortStr<12> name = hostName.empty() ? "." : hostName == "." ? ".." : "";
-  if (name.empty()) name = DosNamesOf({std::string(hostName)})[0].dosName;
+  if (name.empty()) name = DosNamesOf({std::string(hostName)})[0].DosName;
   const std::string_view n = name.view();
   const bool dots = n == "." || n == "..";
   const bool hasExt = n.find('.') != std::string_view::npos && !dots;
