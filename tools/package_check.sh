@@ -5,6 +5,7 @@
 # Needs root (it installs a package) and tmux, man-db, dpkg-dev and file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/wait_until.sh
 [[ $(id -u) == 0 ]] || { echo "package_check.sh installs a package: run it as root" >&2; exit 1; }
 
 build=build/package
@@ -72,10 +73,9 @@ done
 tmux -L "$sock" -f /dev/null new-session -d -s check -x 80 -y 25 \
   "cd /; dirpick -o '$work/choice.txt'; echo \$? >'$work/exit'; sleep 600"
 shows_dialog() { tmux -L "$sock" capture-pane -p -t check | grep -q 'Open - c:\\'; }
-for ((i = 0; i < 200; i++)); do shows_dialog && break; sleep 0.05; done
-if shows_dialog; then
+if wait_until shows_dialog; then
   tmux -L "$sock" send-keys -t check Escape
-  for ((i = 0; i < 200; i++)); do [[ -s $work/exit ]] && break; sleep 0.05; done
+  wait_until test -s "$work/exit" || true
   [[ $(cat "$work/exit" 2>/dev/null) == 0 ]] || fail "dirpick: exit code '$(cat "$work/exit" 2>/dev/null)' after Esc"
   [[ -e $work/choice.txt && ! -s $work/choice.txt ]] || fail "dirpick: the result file is not empty after Esc"
 else
@@ -89,10 +89,9 @@ examples=$docdir/examples
 tmux -L "$sock" -f /dev/null new-session -d -s script -x 80 -y 25 \
   "cd '$examples' && ./pick-and-print.sh '$work/picked.ps' >'$work/script.out' 2>&1; echo \$? >'$work/script.exit'; sleep 600"
 shows_examples() { tmux -L "$sock" capture-pane -p -t script | grep -qF "Print - c:\\usr\\share\\doc\\$package\\examples"; }
-for ((i = 0; i < 200; i++)); do shows_examples && break; sleep 0.05; done
-if shows_examples; then
+if wait_until shows_examples; then
   tmux -L "$sock" send-keys -t script Enter
-  for ((i = 0; i < 200; i++)); do [[ -s $work/script.exit ]] && break; sleep 0.05; done
+  wait_until test -s "$work/script.exit" || true
   dos="c:\\usr\\share\\doc\\$package\\examples\\article.txt"
   [[ $(cat "$work/script.exit" 2>/dev/null) == 0 ]] ||
     fail "pick-and-print.sh: exit code '$(cat "$work/script.exit" 2>/dev/null)': $(cat "$work/script.out")"
