@@ -23,6 +23,11 @@ std::vector<void (*)()>& EndRoutines() {
   return routines;
 }
 
+// A fixed table, as signal handlers read it: the terminal's restore and the
+// spoolers' cancel.
+using FatalSignalRoutine = void (*)();
+FatalSignalRoutine fatalSignalRoutines[4];
+
 bool throwOnEnd = false;
 int endingCode = 0;
 
@@ -81,6 +86,22 @@ void EndIfOutOfMemory(int hostErrno) {
 }
 
 void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
+
+void AtFatalSignal(void (*routine)()) {
+  for (FatalSignalRoutine& slot : fatalSignalRoutines) {
+    if (slot == routine) return;
+    if (slot == nullptr) {
+      slot = routine;
+      return;
+    }
+  }
+}
+
+void RunFatalSignalRoutines() {
+  for (FatalSignalRoutine routine : fatalSignalRoutines) {
+    if (routine != nullptr) routine();
+  }
+}
 
 int EndingCode() { return endingCode; }
 

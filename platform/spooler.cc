@@ -25,10 +25,14 @@ namespace {
 constexpr int kWatchedSpoolers = 8;
 volatile sig_atomic_t watchedSpoolers[kWatchedSpoolers];
 
-void CancelSpoolersOnSignal(int signalNumber) {
+void KillWatchedSpoolers() {
   for (volatile sig_atomic_t& pid : watchedSpoolers) {
     if (pid > 0) kill(pid, SIGKILL);
   }
+}
+
+void CancelSpoolersOnSignal(int signalNumber) {
+  RunFatalSignalRoutines();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);  // blocked while this handler runs; ends the process after it
 }
@@ -39,6 +43,7 @@ void WatchSpooler(pid_t spooler) {
   static bool handlersInstalled = false;
   if (!handlersInstalled) {
     handlersInstalled = true;
+    AtFatalSignal(KillWatchedSpoolers);
     for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
       struct sigaction action;

@@ -1,7 +1,7 @@
 // The host's print spooler: `lp -s`, found through PATH and never through a
 // shell, reading a document from a pipe. While a spooler runs, a signal that
-// ends the process (where its default action is in force) kills it first,
-// so that the pipe closing with the process is never read as a complete
+// ends the process kills it first (from the platform's fatal-signal
+// routines, whichever platform handler takes the signal), so that the pipe closing with the process is never read as a complete
 // document.
 #ifndef PLATFORM_SPOOLER_H_
 #define PLATFORM_SPOOLER_H_

@@ -55,14 +55,14 @@ void GiveTerminalBack() {
 }
 
 void OnEndSignal(int signalNumber) {
-  GiveTerminalBack();
+  RunFatalSignalRoutines();
   _exit(signalNumber == SIGINT ? kBreakExitCode : 128 + signalNumber);
 }
 
 // Any other signal that would end the process: the terminal comes back,
 // then the signal ends it as it would have (its status, a core dump).
 void OnFatalSignal(int signalNumber) {
-  GiveTerminalBack();
+  RunFatalSignalRoutines();
   signal(signalNumber, SIG_DFL);
   // Blocked while this handler runs; delivered as it returns.
   raise(signalNumber);
@@ -138,6 +138,7 @@ class Terminal : public Machine {
     output_fd = tty >= 0 ? tty : STDOUT_FILENO;
 
     AtProcessEnd(GiveTerminalBack);
+    AtFatalSignal(GiveTerminalBack);
     std::atexit(GiveTerminalBack);  // also when main returns
     InstallHandler(SIGINT, OnEndSignal);
     InstallHandler(SIGTERM, OnEndSignal);

@@ -202,7 +202,8 @@ start_pane() {
   shift
   state="$work/state/$session"
   tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" bash "$work/wrapper.sh" "$state" "$@"
+    env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" \
+    PATH="${PANE_PATH:-$PATH}" LPJOB="${LPJOB:-}" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
   wait_until cursor_is 8,12 || { fail "$session: the cursor is at $(cursor), not after the prompt"; return 1; }
@@ -343,6 +344,22 @@ for signal in QUIT:131 ALRM:142 USR1:138 TERM:143 HUP:129 RTMIN:162; do
     [ -n "$pid" ] && kill -s "$name" "$pid" || fail "sig$name: no dirpick to signal"
     finish_dialog "$code"
     result_is ''
+  fi
+done
+
+# The same with the printer as the result file, through the fake lp: the
+# terminal is given back and the job cancelled, whichever handler takes the
+# signal, so lp never sees the end of its (empty) input.
+for signal in QUIT:131 TERM:143; do
+  IFS=: read -r name code <<<"$signal"
+  rm -f "$work/state/job" "$work/state/job.in"
+  if PANE_PATH="$work/bin:$PATH" LPJOB="$work/state/job" ERRORS_APART=1 \
+    start_dialog "lpsig$name" -o lpt1; then
+    pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
+    [ -n "$pid" ] && kill -s "$name" "$pid" || fail "lpsig$name: no dirpick to signal"
+    finish_dialog "$code"
+    [ -e "$work/state/job" ] && fail "lpsig$name: a job was queued"
+    grep -q '^lp:' "$state.stderr" && fail "lpsig$name: lp saw the end of its input: $(cat "$state.stderr")"
   fi
 done
 

@@ -21,6 +21,16 @@ void WriteErrorLine(std::string_view text);
 // terminal restore). Routines run once, last registered first.
 void AtProcessEnd(void (*routine)());
 
+// Registers a routine that must run when a signal ends the process, from
+// the signal handler: it may only make async-signal-safe calls. Each
+// platform handler of such a signal runs them all, so the terminal is given
+// back and print jobs are cancelled whichever part installed the handler.
+// Registering a routine again changes nothing.
+void AtFatalSignal(void (*routine)());
+
+// Runs the routines registered with AtFatalSignal; for signal handlers.
+void RunFatalSignalRoutines();
+
 // Makes a write to a pipe whose reader went away fail, to be reported as a
 // write failure, instead of killing the process without a word (SIGPIPE).
 void LetBrokenPipesFail();
