@@ -9,10 +9,7 @@ source tests/wait_until.sh
 [[ $(id -u) == 0 ]] || { echo "package_check.sh installs a package: run it as root" >&2; exit 1; }
 
 build=build/package
-rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build"
-(cd "$build" && cpack -G DEB)
+tools/build_package.sh
 debs=("$build"/*.deb)
 ((${#debs[@]} == 1)) || { echo "expected one package in $build, found: ${debs[*]}" >&2; exit 1; }
 package=$(dpkg-deb -f "${debs[0]}" Package)
@@ -57,14 +54,15 @@ fi
   fail "hostpath does not find $docdir/README.md"
 [[ $(hostpath --version) == *" $version" ]] || fail "hostpath --version: $(hostpath --version), package $version"
 
-# The pictures the installed README links to are installed beside it.
-pictures=$(grep -o '](docs/[^)]*)' "$docdir/README.md" | sed 's/^](//; s/)$//')
-[[ -n $pictures ]] || fail "the installed README links to no picture in docs/"
-for picture in $pictures; do
-  if ! dpkg -L "$package" | grep -qxF "$docdir/$picture"; then
-    fail "$docdir/$picture, which the README shows, is not in the package"
-  elif [[ $(file -b --mime-type "$docdir/$picture") != image/png ]]; then
-    fail "$docdir/$picture is not a PNG picture"
+# The pictures and pages the installed README links to are installed beside it.
+links=$(grep -o '](docs/[^)#]*' "$docdir/README.md" | sed 's/^](//' | sort -u)
+grep -q '\.png$' <<<"$links" || fail "the installed README shows no picture from docs/"
+grep -q '\.md$' <<<"$links" || fail "the installed README links to no page in docs/"
+for link in $links; do
+  if ! dpkg -L "$package" | grep -qxF "$docdir/$link"; then
+    fail "$docdir/$link, which the README links to, is not in the package"
+  elif [[ $link == *.png && $(file -b --mime-type "$docdir/$link") != image/png ]]; then
+    fail "$docdir/$link is not a PNG picture"
   fi
 done
 

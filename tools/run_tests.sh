@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Debian packages the build and the tests use besides a compiler and CMake.
+# Debian packages the build and the tests use.
 needed=()
+command -v g++ >/dev/null || needed+=(g++)
+command -v cmake >/dev/null || needed+=(cmake)
 command -v ninja >/dev/null || needed+=(ninja-build)
 # Clang, and its libFuzzer runtime for the fuzz targets.
 if ! command -v clang++ >/dev/null; then
@@ -27,7 +29,7 @@ if ((${#needed[@]})); then
     apt-get update
     apt-get install -y "${needed[@]}"
   else
-    echo "missing test tools; install them with: sudo apt-get install -y ${needed[*]}" >&2
+    echo "missing test tools; install them as root: apt-get install -y ${needed[*]}" >&2
     exit 1
   fi
 fi
