@@ -1,5 +1,6 @@
 #include "picker/dialog_drawing.h"
 
+#include "picker/dialog_layout.h"
 #include "picker/picker_settings.h"
 #include "picker/text_windows.h"
 #include "platform/console.h"
@@ -7,20 +8,14 @@
 
 namespace {
 
-// The dialog rectangle; every piece lies at a fixed offset from it.
-int16_t Left() { return PickerSettings.DialogLeft; }
-int16_t Top() { return PickerSettings.DialogTop; }
-int16_t Width() { return PickerSettings.DialogWidth; }
-int16_t Height() { return PickerSettings.DialogHeight; }
-
-void DrawControl(bool focused, int16_t column, int16_t row, int16_t width, int16_t height,
-                 ShortStr<> caption) {
+void DrawControl(const Control& control, bool focused) {
+  const Box& b = control.Frame;
   if (focused) {
-    DrawDoubleBox(column, row, width, height);
+    DrawDoubleBox(b.Column, b.Row, b.Width, b.Height);
   } else {
-    DrawBox(column, row, width, height);
+    DrawBox(b.Column, b.Row, b.Width, b.Height);
   }
-  WriteAt(column + 1, row, caption);
+  WriteAt(b.Column + 1, b.Row, control.Caption);
 }
 
 // Whole kilobytes, rounded down.
@@ -33,76 +28,60 @@ ShortStr<> MegaText(int32_t bytes) {
   return PadLeft(LongToText(static_cast<int32_t>(megabytes)), 9, ' ') + "M";
 }
 
+// Clears the panel and draws the entries from the cursor's, one a row, the
+// cursor's highlighted: the name filled to 12, then what rest() gives.
+template <typename Rest>
+void DrawList(const ListPanel& list, EntryNode* cursor, Rest rest) {
+  const Box& b = list.Panel.Frame;
+  ClearBox(b.Column, b.Row, b.Width, b.Height);
+  int16_t row = list.FirstRow();
+  for (EntryNode* entry = cursor; entry != nullptr && row < list.FirstRow() + list.RowCount();
+       entry = entry->Next, ++row) {
+    if (entry == cursor) HighlightOn();
+    WriteAt(list.TextColumn, row, PadRight(entry->Name, 12, ' '));
+    rest(*entry);
+    HighlightOff();
+  }
+}
+
 }  // namespace
 
 void HighlightOn() { SetTextAttr(kHighlightAttr); }
 void HighlightOff() { SetTextAttr(PickerSettings.SavedAttr); }
 
 void DrawDialogFrame() {
-  DrawBox(Left(), Top(), Width(), Height());
-  ClearBox(Left(), Top(), Width(), Height());
+  const Box b = CurrentLayout().Outer;
+  DrawBox(b.Column, b.Row, b.Width, b.Height);
+  ClearBox(b.Column, b.Row, b.Width, b.Height);
 }
 
 // The line is cut at the frame's inner width: a longer one would overwrite
 // the top-right corner and wrap into the rows below.
 void DrawPathLine(ShortStr<> directory) {
-  DrawBox(Left(), Top(), Width(), Height());
+  const Box b = CurrentLayout().Outer;
+  DrawBox(b.Column, b.Row, b.Width, b.Height);
   ShortStr<> line = PickerSettings.Title + " - " + directory;
-  line.Truncate(Width() - 2);
-  WriteAt(Left() + 1, Top(), line);
+  line.Truncate(b.Width - 2);
+  WriteAt(b.Column + 1, b.Row, line);
 }
 
-void DrawFileLabel(bool focused) {
-  DrawControl(focused, Left() + 1, Top() + 1, 44, Height() - 2, "File");
-}
-
-void DrawPathLabel(bool focused) {
-  DrawControl(focused, Left() + 45, Top() + 1, Width() - 47, 10, "Path");
-}
-
-void DrawDriveLabel(bool focused) {
-  DrawControl(focused, Left() + 45, Top() + 11, Width() - 47, Height() - 14, "Drive");
-}
-
-void DrawOkButton(bool focused) {
-  DrawControl(focused, Left() + 45, Top() + Height() - 3, 10, 2, "OK");
-}
-
-void DrawCancelButton(bool focused) {
-  DrawControl(focused, Left() + 55, Top() + Height() - 3, 10, 2, "Cancel");
-}
+void DrawFileLabel(bool focused) { DrawControl(CurrentLayout().File.Panel, focused); }
+void DrawPathLabel(bool focused) { DrawControl(CurrentLayout().Path.Panel, focused); }
+void DrawDriveLabel(bool focused) { DrawControl(CurrentLayout().Drive.Panel, focused); }
+void DrawOkButton(bool focused) { DrawControl(CurrentLayout().Ok, focused); }
+void DrawCancelButton(bool focused) { DrawControl(CurrentLayout().Cancel, focused); }
 
 void DrawFileList(EntryNode* cursor) {
-  ClearBox(Left() + 1, Top() + 1, 44, Height() - 2);
-  int16_t row = Top() + 2;
-  for (EntryNode* entry = cursor; entry != nullptr && row < Top() + Height() - 2;
-       entry = entry->Next, ++row) {
-    if (entry == cursor) HighlightOn();
-    WriteAt(Left() + 3, row, PadRight(entry->Name, 12, ' '));
-    ConsoleWrite((" " + entry->Info + " " + KiloText(entry->Value)).view());
-    HighlightOff();
-  }
+  DrawList(CurrentLayout().File, cursor, [](const EntryNode& entry) {
+    ConsoleWrite((" " + entry.Info + " " + KiloText(entry.Value)).view());
+  });
 }
 
 void DrawDirList(EntryNode* cursor) {
-  ClearBox(Left() + 45, Top() + 1, Width() - 47, 10);
-  int16_t row = Top() + 2;
-  for (EntryNode* entry = cursor; entry != nullptr && row < Top() + 10;
-       entry = entry->Next, ++row) {
-    if (entry == cursor) HighlightOn();
-    WriteAt(Left() + 50, row, PadRight(entry->Name, 12, ' '));
-    HighlightOff();
-  }
+  DrawList(CurrentLayout().Path, cursor, [](const EntryNode&) {});
 }
 
 void DrawDriveList(EntryNode* cursor) {
-  ClearBox(Left() + 45, Top() + 11, Width() - 47, Height() - 14);
-  int16_t row = Top() + 12;
-  for (EntryNode* entry = cursor; entry != nullptr && row < Top() + Height() - 4;
-       entry = entry->Next, ++row) {
-    if (entry == cursor) HighlightOn();
-    WriteAt(Left() + 46, row, PadRight(entry->Name, 12, ' '));
-    ConsoleWrite((" " + MegaText(entry->Value)).view());
-    HighlightOff();
-  }
+  DrawList(CurrentLayout().Drive, cursor,
+           [](const EntryNode& entry) { ConsoleWrite((" " + MegaText(entry.Value)).view()); });
 }

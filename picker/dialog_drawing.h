@@ -1,7 +1,7 @@
 // Drawing the dialog: the outer frame and its top line, the File, Path and
-// Drive panels with their rows, and the OK and Cancel buttons, all at fixed
-// offsets from the dialog rectangle of PickerSettings. A control with the
-// focus is framed double, the others single.
+// Drive panels with their rows, and the OK and Cancel buttons, each where
+// the dialog's layout (dialog_layout.h) puts it. A control with the focus is
+// framed double, the others single.
 #ifndef PICKER_DIALOG_DRAWING_H_
 #define PICKER_DIALOG_DRAWING_H_
 

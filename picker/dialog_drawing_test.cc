@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "picker/dialog_layout.h"
 #include "picker/entry_list.h"
-#include "picker/picker_test_support.h"
 #include "picker/picker_settings.h"
+#include "picker/picker_test_support.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
@@ -82,6 +83,7 @@ bool OutsideShowsTheStartScreen() {
 std::string Sketch(int row, int first, int last) {
   std::string text = RowPart(row, first, last);
   for (char& c : text) {
+    // clang-format off
     switch (uint8_t(c)) {
       case 0xDA: case 0xBF: case 0xC0: case 0xD9: c = '+'; break;
       case 0xC4: c = '-'; break;
@@ -90,6 +92,7 @@ std::string Sketch(int row, int first, int last) {
       case 0xCD: c = '='; break;
       case 0xBA: c = '!'; break;
     }
+    // clang-format on
   }
   return text;
 }
@@ -123,21 +126,27 @@ TEST_F(DialogDrawingTest, LayoutPutsEveryFrameAndCaptionAtItsCell) {
   for (int row = 2; row <= 21; ++row) EXPECT_EQ(Sketch(row, 2, 75), expected[row - 2]) << row;
   EXPECT_TRUE(OutsideShowsTheStartScreen());
 
-  // The corners, from the fixed geometry of each piece.
-  struct Corners {
-    int Left, Top, Right, Bottom;
+  // The corners of each piece, where the layout puts them.
+  const DialogLayout layout = CurrentLayout();
+  struct Piece {
+    Box Frame;
     uint8_t TopLeft;
   };
-  const Corners pieces[] = {
-      {2, 2, 75, 21, 0xDA},  {3, 3, 46, 20, 0xC9},  {47, 3, 73, 12, 0xDA},
-      {47, 13, 73, 18, 0xDA}, {47, 19, 56, 20, 0xDA}, {57, 19, 66, 20, 0xDA},
+  const Piece pieces[] = {
+      {layout.Outer, 0xDA},
+      {layout.File.Panel.Frame, 0xC9},
+      {layout.Path.Panel.Frame, 0xDA},
+      {layout.Drive.Panel.Frame, 0xDA},
+      {layout.Ok.Frame, 0xDA},
+      {layout.Cancel.Frame, 0xDA},
   };
-  for (const Corners& piece : pieces) {
-    EXPECT_EQ(ScreenCell(piece.Left, piece.Top).Character, piece.TopLeft) << piece.Left;
+  for (const Piece& piece : pieces) {
+    const Box& b = piece.Frame;
+    EXPECT_EQ(ScreenCell(b.Column, b.Row).Character, piece.TopLeft) << b.Column;
     const bool single = piece.TopLeft == 0xDA;
-    EXPECT_EQ(ScreenCell(piece.Right, piece.Top).Character, single ? 0xBF : 0xBB);
-    EXPECT_EQ(ScreenCell(piece.Left, piece.Bottom).Character, single ? 0xC0 : 0xC8);
-    EXPECT_EQ(ScreenCell(piece.Right, piece.Bottom).Character, single ? 0xD9 : 0xBC);
+    EXPECT_EQ(ScreenCell(b.Right(), b.Row).Character, single ? 0xBF : 0xBB);
+    EXPECT_EQ(ScreenCell(b.Column, b.Bottom()).Character, single ? 0xC0 : 0xC8);
+    EXPECT_EQ(ScreenCell(b.Right(), b.Bottom()).Character, single ? 0xD9 : 0xBC);
   }
 
   // The dialog is in the start attribute.
@@ -214,9 +223,8 @@ TEST_F(DialogDrawingTest, ListsAreDrawnFromTheCursorAndLeaveTheRestBlank) {
     const int entry = row + 6;
     const std::string name = "file" + std::to_string(entry);
     const std::string size = std::to_string(entry) + "k";
-    EXPECT_EQ(RowPart(row, 5, 44),
-              name + std::string(13 - name.size(), ' ') + kStamp +
-                  std::string(11 - size.size(), ' ') + size)
+    EXPECT_EQ(RowPart(row, 5, 44), name + std::string(13 - name.size(), ' ') + kStamp +
+                                       std::string(11 - size.size(), ' ') + size)
         << row;
     EXPECT_EQ(ScreenCell(5, row).Attr, row == 4 ? kHighlightAttr : kDialogAttr);
   }

@@ -1,6 +1,9 @@
 #include "picker/dialog_loop.h"
 
+#include <cstddef>
+
 #include "picker/dialog_drawing.h"
+#include "picker/dialog_layout.h"
 #include "picker/directory_scan.h"
 #include "picker/entry_list.h"
 #include "picker/picker_settings.h"
@@ -20,10 +23,6 @@ constexpr int kFocusDrive = 3;
 constexpr int kFocusOk = 4;
 constexpr int kFocusCancel = 5;
 
-// The vi keys j and k, active with -v only.
-constexpr uint8_t kViDown = 'j';
-constexpr uint8_t kViUp = 'k';
-
 // The state of one run of the dialog.
 struct DialogState {
   int Focus;
@@ -33,26 +32,38 @@ struct DialogState {
   bool Done;
 };
 
+// The extended keys that have internal codes, by scan code; every other
+// extended key is KeyNone.
+struct ScanCodeKey {
+  uint8_t ScanCode;
+  uint8_t Key;
+};
+// clang-format off
+constexpr ScanCodeKey kScanCodeKeys[] = {
+    {kScanHome,     KeyHome},
+    {kScanLeft,     KeyLeft},
+    {kScanDelete,   KeyDelete},
+    {kScanEnd,      KeyEnd},
+    {kScanRight,    KeyRight},
+    {kScanDown,     KeyDown},
+    {kScanUp,       KeyUp},
+    {kScanPgUp,     KeyPageUp},
+    {kScanPgDn,     KeyPageDown},
+    {kScanF1,       KeyHelp},
+    {kScanShiftTab, KeyBackTab},
+    {kScanAltF,     KeyAltF},
+    {kScanAltP,     KeyAltP},
+    {kScanAltD,     KeyAltD},
+    {kScanAltO,     KeyAltO},
+    {kScanAltC,     KeyAltC},
+};
+// clang-format on
+
 uint8_t CommandForScanCode(uint8_t scanCode) {
-  switch (scanCode) {
-    case kScanHome: return KeyHome;
-    case kScanLeft: return KeyLeft;
-    case kScanDelete: return KeyDelete;
-    case kScanEnd: return KeyEnd;
-    case kScanRight: return KeyRight;
-    case kScanDown: return KeyDown;
-    case kScanUp: return KeyUp;
-    case kScanPgUp: return KeyPageUp;
-    case kScanPgDn: return KeyPageDown;
-    case kScanF1: return KeyHelp;
-    case kScanShiftTab: return KeyBackTab;
-    case kScanAltF: return KeyAltF;
-    case kScanAltP: return KeyAltP;
-    case kScanAltD: return KeyAltD;
-    case kScanAltO: return KeyAltO;
-    case kScanAltC: return KeyAltC;
-    default: return KeyNone;
+  for (const ScanCodeKey& entry : kScanCodeKeys) {
+    if (entry.ScanCode == scanCode) return entry.Key;
   }
+  return KeyNone;
 }
 
 void RedrawControls(const DialogState& d) {
@@ -132,80 +143,120 @@ void ChangeDrive(DialogState& d) {
   }
 }
 
-// The movement keys of a list; pageStep is one less than its visible rows.
-void MoveListCursor(EntryNode*& cursor, EntryList list, int16_t pageStep, uint8_t code) {
-  bool vi = PickerSettings.ViKeys;
-  if (code == KeyDown || (vi && code == kViDown)) {
-    StepForward(cursor, 1);
-  } else if (code == KeyUp || (vi && code == kViUp)) {
-    StepBack(cursor, list, 1);
-  } else if (code == KeyPageDown) {
-    StepForward(cursor, pageStep);
-  } else if (code == KeyPageUp) {
-    StepBack(cursor, list, pageStep);
-  } else if (code == KeyEnd) {
-    while (cursor != nullptr && cursor->Next != nullptr) cursor = cursor->Next;
-  } else if (code == KeyHome) {
-    cursor = list;
-  }
+// The focused list: its cursor, its chain and its page step.
+struct FocusedList {
+  EntryNode*& Cursor;
+  EntryList List;
+  int16_t PageStep;
+};
+
+FocusedList ListInFocus(DialogState& d) {
+  const DialogLayout layout = CurrentLayout();
+  if (d.Focus == kFocusFile) return {d.FileCursor, FileList, layout.File.PageStep()};
+  if (d.Focus == kFocusPath) return {d.PathCursor, PathList, layout.Path.PageStep()};
+  return {d.DriveCursor, DriveList, layout.Drive.PageStep()};
 }
 
-void ActOnFocusedControl(DialogState& d, uint8_t code) {
-  switch (d.Focus) {
-    case kFocusFile:
-      if (code == KeyEnter) Choose(d);
-      else MoveListCursor(d.FileCursor, FileList, 15, code);
-      break;
-    case kFocusPath:
-      if (code == KeyEnter) EnterDirectory(d);
-      else MoveListCursor(d.PathCursor, PathList, 7, code);
-      break;
-    case kFocusDrive:
-      if (code == KeyEnter) ChangeDrive(d);
-      else MoveListCursor(d.DriveCursor, DriveList, 3, code);
-      break;
-    case kFocusOk:
-      if (code == KeyEnter || code == KeySpace) Choose(d);
-      break;
-    case kFocusCancel:
-      if (code == KeyEnter || code == KeySpace) d.Done = true;
-      break;
+// The actions that keys are bound to.
+
+void FocusOn(DialogState& d, int focus) {
+  d.Focus = focus;
+  RedrawControls(d);
+}
+void FocusNext(DialogState& d) { FocusOn(d, d.Focus == kFocusCancel ? kFocusFile : d.Focus + 1); }
+void FocusPrevious(DialogState& d) {
+  FocusOn(d, d.Focus == kFocusFile ? kFocusCancel : d.Focus - 1);
+}
+void FocusFile(DialogState& d) { FocusOn(d, kFocusFile); }
+void FocusPath(DialogState& d) { FocusOn(d, kFocusPath); }
+void FocusDrive(DialogState& d) { FocusOn(d, kFocusDrive); }
+void Cancel(DialogState& d) { d.Done = true; }
+
+void OnByOne(DialogState& d) { StepForward(ListInFocus(d).Cursor, 1); }
+void BackByOne(DialogState& d) {
+  FocusedList l = ListInFocus(d);
+  StepBack(l.Cursor, l.List, 1);
+}
+void OnByPage(DialogState& d) {
+  FocusedList l = ListInFocus(d);
+  StepForward(l.Cursor, l.PageStep);
+}
+void BackByPage(DialogState& d) {
+  FocusedList l = ListInFocus(d);
+  StepBack(l.Cursor, l.List, l.PageStep);
+}
+void ToLastEntry(DialogState& d) {
+  EntryNode*& cursor = ListInFocus(d).Cursor;
+  while (cursor != nullptr && cursor->Next != nullptr) cursor = cursor->Next;
+}
+void ToFirstEntry(DialogState& d) {
+  FocusedList l = ListInFocus(d);
+  l.Cursor = l.List;
+}
+
+// The controls a key binding applies to, as a set of focus numbers.
+constexpr uint8_t kFileList = 1 << kFocusFile;
+constexpr uint8_t kPathList = 1 << kFocusPath;
+constexpr uint8_t kDriveList = 1 << kFocusDrive;
+constexpr uint8_t kOkButton = 1 << kFocusOk;
+constexpr uint8_t kCancelButton = 1 << kFocusCancel;
+constexpr uint8_t kAnyList = kFileList | kPathList | kDriveList;
+constexpr uint8_t kAnyControl = kAnyList | kOkButton | kCancelButton;
+
+struct KeyBinding {
+  uint8_t Key;
+  uint8_t AppliesTo;
+  void (*Action)(DialogState&);
+};
+
+// What each key does, by the control that has the focus: the first row
+// whose key and control fit acts; a key with no row does nothing.
+// clang-format off
+constexpr KeyBinding kKeyTable[] = {
+    // key         applies to     action
+    {KeyTab,       kAnyControl,   FocusNext},
+    {KeyBackTab,   kAnyControl,   FocusPrevious},
+    {KeyAltF,      kAnyControl,   FocusFile},
+    {KeyAltP,      kAnyControl,   FocusPath},
+    {KeyAltD,      kAnyControl,   FocusDrive},
+    {KeyAltO,      kAnyControl,   Choose},
+    {KeyAltC,      kAnyControl,   Cancel},
+    {KeyEscape,    kAnyControl,   Cancel},
+    {KeyEnter,     kFileList,     Choose},
+    {KeyEnter,     kPathList,     EnterDirectory},
+    {KeyEnter,     kDriveList,    ChangeDrive},
+    {KeyEnter,     kOkButton,     Choose},
+    {KeySpace,     kOkButton,     Choose},
+    {KeyEnter,     kCancelButton, Cancel},
+    {KeySpace,     kCancelButton, Cancel},
+    {KeyDown,      kAnyList,      OnByOne},
+    {KeyUp,        kAnyList,      BackByOne},
+    {KeyPageDown,  kAnyList,      OnByPage},
+    {KeyPageUp,    kAnyList,      BackByPage},
+    {KeyEnd,       kAnyList,      ToLastEntry},
+    {KeyHome,      kAnyList,      ToFirstEntry},
+};
+
+// The vi keys, with -v only: only the lower-case letters.
+constexpr KeyBinding kViKeyTable[] = {
+    {'j',          kAnyList,      OnByOne},
+    {'k',          kAnyList,      BackByOne},
+};
+// clang-format on
+
+template <std::size_t n>
+bool ActByTable(const KeyBinding (&table)[n], DialogState& d, uint8_t code) {
+  for (const KeyBinding& binding : table) {
+    if (binding.Key == code && (binding.AppliesTo & (1 << d.Focus)) != 0) {
+      binding.Action(d);
+      return true;
+    }
   }
+  return false;
 }
 
 void ActOnKey(DialogState& d, uint8_t code) {
-  switch (code) {
-    case KeyTab:
-      d.Focus = d.Focus == kFocusCancel ? kFocusFile : d.Focus + 1;
-      RedrawControls(d);
-      break;
-    case KeyBackTab:
-      d.Focus = d.Focus == kFocusFile ? kFocusCancel : d.Focus - 1;
-      RedrawControls(d);
-      break;
-    case KeyAltF:
-      d.Focus = kFocusFile;
-      RedrawControls(d);
-      break;
-    case KeyAltP:
-      d.Focus = kFocusPath;
-      RedrawControls(d);
-      break;
-    case KeyAltD:
-      d.Focus = kFocusDrive;
-      RedrawControls(d);
-      break;
-    case KeyAltO:
-      Choose(d);
-      break;
-    case KeyAltC:
-    case KeyEscape:
-      d.Done = true;
-      break;
-    default:
-      ActOnFocusedControl(d, code);
-      break;
-  }
+  if (!ActByTable(kKeyTable, d, code) && PickerSettings.ViKeys) ActByTable(kViKeyTable, d, code);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picker/dialog_drawing.h"
+#include "picker/dialog_layout.h"
 #include "picker/picker_settings.h"
 #include "picker/picker_test_support.h"
 #include "platform/args.h"
@@ -14,9 +15,9 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/test_hooks.h"
+#include "platform/test_machine.h"
 #include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
-#include "platform/test_machine.h"
 
 namespace {
 
@@ -38,16 +39,39 @@ TEST_F(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
     std::string Keys;
     uint8_t Code;
   } cases[] = {
-      {kHome, KeyHome},     {kLeft, KeyLeft},     {kDel, KeyDelete},     {kEnd, KeyEnd},
-      {kRight, KeyRight},   {kDown, KeyDown},     {kUp, KeyUp},          {kPgUp, KeyPageUp},
-      {kPgDn, KeyPageDown}, {kF1, KeyHelp},       {kBackTab, KeyBackTab}, {kAltF, KeyAltF},
-      {kAltP, KeyAltP},     {kAltD, KeyAltD},     {kAltO, KeyAltO},      {kAltC, KeyAltC},
+      {kHome, KeyHome},
+      {kLeft, KeyLeft},
+      {kDel, KeyDelete},
+      {kEnd, KeyEnd},
+      {kRight, KeyRight},
+      {kDown, KeyDown},
+      {kUp, KeyUp},
+      {kPgUp, KeyPageUp},
+      {kPgDn, KeyPageDown},
+      {kF1, KeyHelp},
+      {kBackTab, KeyBackTab},
+      {kAltF, KeyAltF},
+      {kAltP, KeyAltP},
+      {kAltD, KeyAltD},
+      {kAltO, KeyAltO},
+      {kAltC, KeyAltC},
       // Extended keys not in the table.
-      {Ext(kScanF1 + 1), KeyNone},   {Ext(99), KeyNone},   {Ext(0), KeyNone},
+      {Ext(kScanF1 + 1), KeyNone},
+      {Ext(99), KeyNone},
+      {Ext(0), KeyNone},
       // Characters are their own codes, control characters included.
-      {"\x01", KeyHome},    {"\x0e", KeyDown},    {"<", KeyPageUp},      {">", KeyPageDown},
-      {"?", KeyHelp},       {kTab, KeyTab},       {kEnter, KeyEnter},    {kEsc, KeyEscape},
-      {"j", 'j'},           {"K", 'K'},           {"\xd3", KeyAltP},     {"\xff", 255},
+      {"\x01", KeyHome},
+      {"\x0e", KeyDown},
+      {"<", KeyPageUp},
+      {">", KeyPageDown},
+      {"?", KeyHelp},
+      {kTab, KeyTab},
+      {kEnter, KeyEnter},
+      {kEsc, KeyEscape},
+      {"j", 'j'},
+      {"K", 'K'},
+      {"\xd3", KeyAltP},
+      {"\xff", 255},
   };
   for (const Case& c : cases) {
     StartTestMachine();
@@ -63,10 +87,12 @@ TEST_F(ReadCommandKeyTest, MapsScanCodesAndPassesCharactersThrough) {
 
 // The focused control, as the one double frame (its top-left corner) shows.
 int FocusShown() {
-  const int corners[][2] = {{3, 3}, {47, 3}, {47, 13}, {47, 19}, {57, 19}};
+  const DialogLayout layout = CurrentLayout();
+  const Box frames[] = {layout.File.Panel.Frame, layout.Path.Panel.Frame, layout.Drive.Panel.Frame,
+                        layout.Ok.Frame, layout.Cancel.Frame};
   int focus = 0;
   for (int i = 0; i < 5; ++i) {
-    if (ScreenCell(corners[i][0], corners[i][1]).Character == 0xC9) {
+    if (ScreenCell(frames[i].Column, frames[i].Row).Character == 0xC9) {
       if (focus != 0) return -1;
       focus = i + 1;
     }
@@ -76,13 +102,13 @@ int FocusShown() {
 
 // The highlighted first row of a list panel: its name, or "" when the row is
 // not highlighted.
-std::string CursorShown(int column, int row) {
-  if (ScreenCell(column, row).Attr != kHighlightAttr) return "";
-  return ScreenText(column, row, 12);
+std::string CursorShown(const ListPanel& list) {
+  if (ScreenCell(list.TextColumn, list.FirstRow()).Attr != kHighlightAttr) return "";
+  return ScreenText(list.TextColumn, list.FirstRow(), 12);
 }
-std::string FileCursorShown() { return CursorShown(5, 4); }
-std::string PathCursorShown() { return CursorShown(52, 4); }
-std::string DriveCursorShown() { return CursorShown(48, 14); }
+std::string FileCursorShown() { return CursorShown(CurrentLayout().File); }
+std::string PathCursorShown() { return CursorShown(CurrentLayout().Path); }
+std::string DriveCursorShown() { return CursorShown(CurrentLayout().Drive); }
 
 // The top line: the text from column 3 up to the first frame character.
 std::string TopLineShown() {
@@ -228,7 +254,7 @@ TEST_F(DialogLoopTest, MovementKeysMoveTheFocusedListsCursor) {
       Start();
     }
     EXPECT_FALSE(Run(c.Keys));
-    std::string shown = c.Panel == kFile ? FileCursorShown()
+    std::string shown = c.Panel == kFile   ? FileCursorShown()
                         : c.Panel == kPath ? PathCursorShown()
                                            : DriveCursorShown();
     EXPECT_EQ(shown, c.Cursor);
@@ -239,8 +265,9 @@ TEST_F(DialogLoopTest, KeysWithoutAnActionChangeNothing) {
   // The keys that take each control to the focus.
   const std::string toFocus[] = {"", kTab, kTab + kTab, kTab + kTab + kTab,
                                  kTab + kTab + kTab + kTab};
-  const std::string anywhere[] = {kF1, "?", kLeft, kRight, kDel, "\x02", "\x06", "\x04",
-                                  std::string(1, '\0'), Ext(99), "x", "J", "K", "\x7f"};
+  const std::string anywhere[] = {
+      kF1,     "?", kLeft, kRight, kDel,  "\x02", "\x06", "\x04", std::string(1, '\0'),
+      Ext(99), "x", "J",   "K",    "\x7f"};
   const std::string onLists[] = {kSpace, "j", "k"};
   const std::string onButtons[] = {kDown, kUp, kPgDn, kPgUp, kHome, kEnd, "<", ">", "j", "k"};
   for (int focus = 1; focus <= 5; ++focus) {
@@ -362,8 +389,8 @@ TEST_F(DialogLoopTest, ADirectoryTooLongForItsScanIsNotEntered) {
   SetCurrentDirectory('D', tree_.At(onD));
   struct Case {
     const char* Pattern;
-    std::string Enter;   // Path rows are .., ab, abcd; the first drive is C
-    std::string Before;  // the same keys without the Enter
+    std::string Enter;       // Path rows are .., ab, abcd; the first drive is C
+    std::string Before;      // the same keys without the Enter
     std::string EnteredDir;  // "" when the message box shows instead
   } cases[] = {
       {"*.*", kAltP + kEnd + kEnter, kAltP + kEnd, ""},
