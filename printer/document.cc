@@ -1,9 +1,11 @@
 #include "printer/document.h"
 
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "platform/args.h"
+#include "printer/document_format.h"
 #include "printer/message_pages.h"
 #include "printer/printer_settings.h"
 #include "strutil/string_routines.h"
@@ -77,6 +79,20 @@ constexpr std::string_view kPrologue[] = {
 };
 static_assert(std::size(kPrologue) == 63);
 
+// The PostScript document: the prologue, each message's pages, "% done".
+class PostScriptFormat : public DocumentFormat {
+ public:
+  void Begin(TextFile& output) override { WritePrologue(output); }
+  void AddMessage(TextFile& output, ShortStr<> fileName) override {
+    PrintMessage(output, fileName);
+  }
+  void End(TextFile& output) override { WriteTrailer(output); }
+};
+
+std::unique_ptr<DocumentFormat> FormatOf(const ShortStr<>& /*language*/) {
+  return std::make_unique<PostScriptFormat>();
+}
+
 }  // namespace
 
 void WritePrologue(TextFile& output) {
@@ -103,10 +119,11 @@ void PrintAllFiles() {
   if (TextRewrite(output, PrinterSettings.OutputName) != 0) {
     PrinterUsageError("could not write to " + PrinterSettings.OutputName);
   }
-  WritePrologue(output);
+  const std::unique_ptr<DocumentFormat> format = FormatOf(PrinterSettings.Language);
+  format->Begin(output);
   for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
-    PrintMessage(output, SlashesToBackslashes(ArgText(i)));
+    format->AddMessage(output, SlashesToBackslashes(ArgText(i)));
   }
-  WriteTrailer(output);
+  format->End(output);
   TextClose(output);
 }
