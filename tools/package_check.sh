@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt-get, and runs what it
-# installed: pscribe on the installed examples, dirpick in tmux, hostpath,
-# and man -w on each manual page. Removes the package again at the end.
-# Needs root (it installs a package) and tmux, man-db, dpkg-dev and file.
+# Builds the Debian package, checks it with lintian, installs it with
+# apt-get, and runs what it installed: pscribe on the installed examples,
+# dirpick in tmux, hostpath, and man -w on each manual page. Removes the package again at the end.
+# Needs root (it installs a package) and tmux, man-db, dpkg-dev, file and
+# lintian, which checks the package first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tests/wait_until.sh
@@ -31,6 +32,9 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+
+# lintian finds no error and no warning: copyright, changelog, hardening flags...
+findings=$(lintian --allow-root --fail-on error,warning "${debs[0]}" 2>&1) || fail "lintian: $findings"
 
 for program in pscribe dirpick hostpath; do
   [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not /usr/bin/$program"
