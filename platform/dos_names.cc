@@ -304,11 +304,54 @@ size_t DirectoryNames::Find(std::string_view hostName) const {
   return at != refs_.end() && arena_->At(*at) == hostName ? at - refs_.begin() : size();
 }
 
+namespace {
+
+// A name's place in the sort: eight of its bytes, big-endian so that keys
+// compare as the bytes do, and where the name is in the arena.
+struct Keyed {
+  uint64_t Key;
+  uint32_t Ref;
+};
+
+// Sorts run, whose names agree on their first depth bytes, by the eight
+// bytes from depth on, and each group of equal keys by the next eight, and
+// so on (a string sort by words): the sort compares short keys in a row of
+// memory, never the names, and reads each name once per eight bytes, even
+// where many names share long beginnings ("photo 000001", "photo 000002").
+template <typename NameAt>
+void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* rest = nameAt(run[i].Ref) + depth;
+    uint64_t key = 0;
+    // A name's end is a zero byte, which sorts a shorter name first.
+    for (int b = 0; b < 8 && rest[b] != '\0'; ++b)
+      key |= uint64_t(uint8_t(rest[b])) << (56 - 8 * b);
+    run[i].Key = key;
+  }
+  // Names that all agree here (a prefix that every name shares) need no sort.
+  bool allEqual =
+      std::all_of(run, run + count, [run](const Keyed& k) { return k.Key == run[0].Key; });
+  if (allEqual) {
+    if (count > 1 && (run[0].Key & 0xFF) != 0) SortFrom(run, count, depth + 8, nameAt);
+    return;
+  }
+  std::sort(run, run + count, [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    while (end < count && run[end].Key == run[begin].Key) ++end;
+    // Equal keys whose last byte is a name's end are equal names.
+    if (end - begin > 1 && (run[begin].Key & 0xFF) != 0) {
+      SortFrom(run + begin, end - begin, depth + 8, nameAt);
+    }
+    begin = end;
+  }
+}
+
+}  // namespace
+
 void DirectoryNames::Sort() {
   const Arena& arena = *arena_;
-  // Sorting by short fixed-size keys, the eight bytes after the prefix that
-  // all names share, keeps the sort off the names themselves: the names are
-  // compared only on equal keys.
+  // The prefix that every name shares is passed over at once.
   size_t common = 0;
   if (!refs_.empty()) {
     std::string_view first = arena.At(refs_[0]);
@@ -320,25 +363,9 @@ void DirectoryNames::Sort() {
       common = same;
     }
   }
-  struct Keyed {
-    uint64_t Key;
-    uint32_t Ref;
-  };
   std::vector<Keyed> keyed(refs_.size());
-  for (size_t i = 0; i < refs_.size(); ++i) {
-    const char* rest = arena.At(refs_[i]) + common;
-    uint64_t key = 0;
-    // Big-endian, so that keys compare as the bytes do; a name's end is a
-    // zero byte, which sorts a shorter name first.
-    for (int b = 0; b < 8 && rest[b] != '\0'; ++b) key |= uint64_t(uint8_t(rest[b])) << (56 - 8 * b);
-    keyed[i] = {key, refs_[i]};
-  }
-  std::sort(keyed.begin(), keyed.end(), [&arena, common](const Keyed& a, const Keyed& b) {
-    if (a.Key != b.Key) return a.Key < b.Key;
-    // Equal keys whose last byte is a name's end are equal names.
-    if ((a.Key & 0xFF) == 0) return false;
-    return std::strcmp(arena.At(a.Ref) + common + 8, arena.At(b.Ref) + common + 8) < 0;
-  });
+  for (size_t i = 0; i < refs_.size(); ++i) keyed[i].Ref = refs_[i];
+  SortFrom(keyed.data(), keyed.size(), common, [&arena](uint32_t ref) { return arena.At(ref); });
   for (size_t i = 0; i < keyed.size(); ++i) refs_[i] = keyed[i].Ref;
 }
 

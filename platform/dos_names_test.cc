@@ -23,11 +23,11 @@ std::string DosNameFor(const std::vector<DosName>& names, const std::string& hos
 }
 
 TEST(DosNamesTest, ValidNamesAreShownInUpperCase) {
-  std::vector<DosName> names = DosNamesOf(
-      {"readme.txt", "Makefile", "A", "x.c", "12345678.abc", "ok_{1}~!.$%&", "e-mail"});
-  for (const char* pair : {"readme.txt=README.TXT", "Makefile=MAKEFILE", "A=A", "x.c=X.C",
-                           "12345678.abc=12345678.ABC", "ok_{1}~!.$%&=OK_{1}~!.$%&",
-                           "e-mail=E-MAIL"}) {
+  std::vector<DosName> names =
+      DosNamesOf({"readme.txt", "Makefile", "A", "x.c", "12345678.abc", "ok_{1}~!.$%&", "e-mail"});
+  for (const char* pair :
+       {"readme.txt=README.TXT", "Makefile=MAKEFILE", "A=A", "x.c=X.C", "12345678.abc=12345678.ABC",
+        "ok_{1}~!.$%&=OK_{1}~!.$%&", "e-mail=E-MAIL"}) {
     std::string text = pair;
     size_t eq = text.find('=');
     EXPECT_EQ(DosNameFor(names, text.substr(0, eq)), text.substr(eq + 1)) << text;
@@ -62,9 +62,8 @@ TEST(DosNamesTest, AliasesAvoidRealNamesAndEachOther) {
   // The host names LONGFI~1.TXT and longfi~1.txt clash, so both get
   // aliases, and no alias may equal either of them but for case; nor
   // LONGFI~5.TXT, which is a valid name of its own (in lower case).
-  std::vector<DosName> names = DosNamesOf(
-      {"longfilename.txt", "LONGFI~1.TXT", "longfi~5.txt", "longfi~1.txt",
-                  "longfilename2.txt", "AB~1"});
+  std::vector<DosName> names = DosNamesOf({"longfilename.txt", "LONGFI~1.TXT", "longfi~5.txt",
+                                           "longfi~1.txt", "longfilename2.txt", "AB~1"});
   // Byte order: LONGFI~1.TXT, longfilename.txt, longfilename2.txt,
   // longfi~1.txt, longfi~5.txt.
   EXPECT_EQ(DosNameFor(names, "LONGFI~1.TXT"), "LONGFI~2.TXT");
@@ -103,8 +102,8 @@ TEST(DosNamesTest, ResultIsInByteOrderAndTheSameWhateverTheInputOrder) {
     EXPECT_EQ(a[i].HostName, b[i].HostName);
     EXPECT_EQ(a[i].DosName, b[i].DosName);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "_u", "beta-long-name", "zeta-long-name",
-                                             "\xe4x"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Alpha", "_u", "beta-long-name", "zeta-long-name", "\xe4x"}));
 }
 
 TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
@@ -153,12 +152,14 @@ std::vector<DosName> ReferenceNaming(std::vector<std::string> hosts) {
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     return !base.empty() && base.size() <= 8 && ext.size() <= 3 &&
            (dot == std::string::npos || !ext.empty()) &&
-           std::all_of(base.begin(), base.end(), inSet) && std::all_of(ext.begin(), ext.end(), inSet);
+           std::all_of(base.begin(), base.end(), inSet) &&
+           std::all_of(ext.begin(), ext.end(), inSet);
   };
   auto cleaned = [&](const std::string& part, size_t max) {
     std::string out;
     for (char c : part) {
-      if (c != ' ' && c != '.' && out.size() < max) out += inSet(c) ? upper(std::string(1, c))[0] : '_';
+      if (c != ' ' && c != '.' && out.size() < max)
+        out += inSet(c) ? upper(std::string(1, c))[0] : '_';
     }
     return out;
   };
@@ -191,10 +192,28 @@ std::vector<DosName> ReferenceNaming(std::vector<std::string> hosts) {
 }
 
 TEST(DosNamesTest, NamingAgreesWithTheRulesOnATrickyDirectory) {
-  std::set<std::string> hosts = {
-      "readme", "README", "ReadMe", "LONGFI~1.TXT", "longfi~1.txt", "longfi~5.txt",
-      ".profile", "...", " ", "a.b.", ".txt", "x~1", "X~2", "~", "~1", "caf\xc3\xa9.txt",
-      "two.dots.tar.gz", "with blank.doc", "OK.TXT", "ok.txt2", "abcdefgh.ijk", "ABCDEFGHI"};
+  std::set<std::string> hosts = {"readme",
+                                 "README",
+                                 "ReadMe",
+                                 "LONGFI~1.TXT",
+                                 "longfi~1.txt",
+                                 "longfi~5.txt",
+                                 ".profile",
+                                 "...",
+                                 " ",
+                                 "a.b.",
+                                 ".txt",
+                                 "x~1",
+                                 "X~2",
+                                 "~",
+                                 "~1",
+                                 "caf\xc3\xa9.txt",
+                                 "two.dots.tar.gz",
+                                 "with blank.doc",
+                                 "OK.TXT",
+                                 "ok.txt2",
+                                 "abcdefgh.ijk",
+                                 "ABCDEFGHI"};
   // Enough names of one base to go through four digit counts, and two bases
   // that share their first five characters, and so their counters from the
   // second digit count on.
@@ -209,7 +228,8 @@ TEST(DosNamesTest, NamingAgreesWithTheRulesOnATrickyDirectory) {
   const std::string alphabet = "aAbB~1. _z\xc3";
   for (int i = 0; i < 600; ++i) {
     std::string name;
-    for (int length = 1 + random() % 12; length > 0; --length) name += alphabet[random() % alphabet.size()];
+    for (int length = 1 + random() % 12; length > 0; --length)
+      name += alphabet[random() % alphabet.size()];
     if (name != "." && name != "..") hosts.insert(name);
   }
   std::vector<std::string> list(hosts.rbegin(), hosts.rend());
@@ -224,12 +244,15 @@ TEST(DosNamesTest, NamingAgreesWithTheRulesOnATrickyDirectory) {
 
 TEST(DosNamesTest, ByteOrderHoldsBeyondALongSharedPrefix) {
   // Names that differ only after a shared stretch longer than the sort
-  // keys, some of them beginnings of others.
-  const std::string stem = "a shared beginning of many names ";
-  std::vector<std::string> hosts;
-  for (const char* tail : {"b", "", "ab", "a", "abcdefghij", "abcdefghi", "abcdefghik", "abcdefgh2a",
-                           "abcdefgh1b", "\xff", "B"}) {
-    hosts.push_back(stem + tail);
+  // keys, some of them beginnings of others; in groups of stems that agree
+  // on their first 8 and 16 bytes, beside names of their own.
+  std::vector<std::string> hosts = {"a", "a shared", "a shared beginning", "zz"};
+  for (const char* stem :
+       {"a shared beginning of many names ", "a shared beginning, and others ", "a shared end"}) {
+    for (const char* tail : {"b", "", "ab", "a", "abcdefghij", "abcdefghi", "abcdefghik",
+                             "abcdefgh2a", "abcdefgh1b", "\xff", "B"}) {
+      hosts.push_back(stem + std::string(tail));
+    }
   }
   std::vector<std::string> sorted = hosts;
   std::sort(sorted.begin(), sorted.end());
@@ -249,20 +272,31 @@ TEST(DosNamesTest, MatchesPatternTheDosWay) {
     bool Matches;
   };
   const Case cases[] = {
-      {"README.TXT", "*.*", true},     {"README", "*.*", true},
-      {"README.TXT", "*.txt", true},   {"README.DOC", "*.TXT", false},
+      {"README.TXT", "*.*", true},
+      {"README", "*.*", true},
+      {"README.TXT", "*.txt", true},
+      {"README.DOC", "*.TXT", false},
       {"readme.txt", "README.TXT", true},
-      {"README", "*", true},           {"README.TXT", "*", false},
-      {"A.TXT", "?.TXT", true},        {"AB.TXT", "?.TXT", false},
-      {"A.TXT", "A?.TXT", true},       {"AB.TXT", "A?.TXT", true},
-      {"ABC.TXT", "A?C.TXT", true},    {"AC.TXT", "A?C.TXT", false},
-      {"A.TX", "A.TX?", true},         {"A.T", "A.???", true},
-      {"A", "A.???", true},            {"A.TXT", "A.", false},
-      {"A", "A.", true},               {"ABCDEFGH.TXT", "ABC*XYZ.TXT", true},
+      {"README", "*", true},
+      {"README.TXT", "*", false},
+      {"A.TXT", "?.TXT", true},
+      {"AB.TXT", "?.TXT", false},
+      {"A.TXT", "A?.TXT", true},
+      {"AB.TXT", "A?.TXT", true},
+      {"ABC.TXT", "A?C.TXT", true},
+      {"AC.TXT", "A?C.TXT", false},
+      {"A.TX", "A.TX?", true},
+      {"A.T", "A.???", true},
+      {"A", "A.???", true},
+      {"A.TXT", "A.", false},
+      {"A", "A.", true},
+      {"ABCDEFGH.TXT", "ABC*XYZ.TXT", true},
       {"ABCDEFGH.TXT", "ABCDEFGHIJ.TXT", true},
       {"ABCDEFGH.TXT", "abcdefghij*.t*", true},
-      {".", "*.*", true},              {"..", "*.*", true},
-      {".", "*.TXT", false},           {"README.TXT", "", false},
+      {".", "*.*", true},
+      {"..", "*.*", true},
+      {".", "*.TXT", false},
+      {"README.TXT", "", false},
       {"R.TXT", "*.TXT.OLD", true},
   };
   for (const Case& c : cases) {
