@@ -1,0 +1,76 @@
+# Samples and their statistics for the benchmark runner (sourced by
+# bench/run_all.sh). Samples are kept as integers (microseconds or
+# kilobytes) under a key; a key whose measurement failed holds a note in
+# failed instead, which every figure of it shows.
+
+declare -A samples failed
+
+# add KEY VALUE: one more sample.
+add() { samples[$1]+="$2 "; }
+
+# now: the time in microseconds in $NOW, without starting a process.
+now() {
+  local t=$EPOCHREALTIME
+  NOW=$((10#${t/./}))
+}
+
+# stats KEY: "median min max" of the samples, or nothing.
+stats() {
+  [[ -n ${samples[$1]:-} ]] || return 0
+  printf '%s\n' ${samples[$1]} | sort -n | awk '{ v[NR] = $1 }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'
+}
+
+# median KEY: the median alone, or nothing.
+median() {
+  local s
+  s=$(stats "$1")
+  echo "${s%% *}"
+}
+
+# seconds KEY: the median and range in seconds; a failure note if there is one.
+seconds() {
+  [[ -n ${failed[$1]:-} ]] && { echo "${failed[$1]}"; return; }
+  stats "$1" | awk 'NF { d = $1 >= 1e7 ? 1 : $1 >= 1e6 ? 2 : 3
+    printf "%.*f (%.*f-%.*f)", d, $1 / 1e6, d, $2 / 1e6, d, $3 / 1e6 }'
+}
+
+# millis KEY: the median and range in ms.
+millis() {
+  [[ -n ${failed[$1]:-} ]] && { echo "${failed[$1]}"; return; }
+  stats "$1" | awk 'NF { printf "%.2f (%.2f-%.2f)", $1 / 1e3, $2 / 1e3, $3 / 1e3 }'
+}
+
+# megabytes KEY: the median of kilobyte samples in MB.
+megabytes() { stats "$1" | awk 'NF { printf "%.1f", $1 / 1024 }'; }
+
+# ratio KEY OTHER [DECIMALS]: median of KEY over median of OTHER; "-" when
+# either is missing.
+ratio() {
+  local a b
+  a=$(median "$1") b=$(median "$2")
+  [[ -n $a && -n $b && -z ${failed[$1]:-} && -z ${failed[$2]:-} ]] || { echo -; return; }
+  awk -v a="$a" -v b="$b" -v d="${3:-2}" 'BEGIN { if (b > 0) printf "%.*f", d, a / b; else printf "-" }'
+}
+
+# ratio_after KEY LESS OTHER [DECIMALS]: the median of KEY less the median
+# of LESS, over the median of OTHER.
+ratio_after() {
+  local a l b
+  a=$(median "$1") l=$(median "$2") b=$(median "$3")
+  [[ -n $a && -n $l && -n $b && -z ${failed[$1]:-} && -z ${failed[$2]:-} && -z ${failed[$3]:-} ]] ||
+    { echo -; return; }
+  awk -v a="$a" -v l="$l" -v b="$b" -v d="${4:-2}" 'BEGIN { if (b > 0) printf "%.*f", d, (a - l) / b; else printf "-" }'
+}
+
+# rotated N ITEM...: the items, starting at the (N mod count)-th, so that
+# over successive rounds each item takes each place in the order.
+rotated() {
+  local n=$1
+  shift
+  local count=$#
+  local -a items=("$@")
+  ROTATED=()
+  local i
+  for ((i = 0; i < count; i++)); do ROTATED+=("${items[(n + i) % count]}"); done
+}
