@@ -24,6 +24,9 @@ command -v tmux >/dev/null || needed+=(tmux)
 command -v lp >/dev/null || needed+=(cups-client)
 command -v lpr >/dev/null || needed+=(cups-bsd)
 command -v groff >/dev/null || needed+=(groff-base)
+# The printer's MIME decoding, found through pkg-config.
+command -v pkg-config >/dev/null || needed+=(pkgconf)
+[[ -e /usr/include/gmime-3.0/gmime/gmime.h ]] || needed+=(libgmime-3.0-dev)
 if ((${#needed[@]})); then
   if [[ $(id -u) == 0 ]]; then
     apt-get update

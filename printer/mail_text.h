@@ -1,0 +1,35 @@
+// Mail text as UTF-8 that is safe to show: bytes in a declared charset, or
+// in none, turned into UTF-8, and text made visible where it holds control
+// characters or bytes that are no text.
+#ifndef PRINTER_MAIL_TEXT_H_
+#define PRINTER_MAIL_TEXT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace printer {
+
+// bytes, written in the MIME charset named charset (any case), as UTF-8.
+// A sequence the charset does not define becomes U+FFFD and the rest goes
+// on. ISO-8859-1 reads as its superset Windows-1252; no charset, US-ASCII
+// and a charset this system does not know read as undeclared text.
+std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
+
+// Text of no declared charset as UTF-8, line by line: a line that is valid
+// UTF-8 stays as it is, any other line reads as Windows-1252.
+std::string UndeclaredToUtf8(std::string_view bytes);
+
+// text (UTF-8, possibly invalid) with nothing in it that a page or a
+// terminal would act on: a byte that is not part of valid UTF-8 and a C1
+// control become U+FFFD, the C0 controls but the tab their control
+// pictures (U+2400 + code: ESC is U+241B, CR U+240D), DEL U+2421. Tabs stay.
+std::string MadeSafe(std::string_view text);
+
+// The lines of text, ended by CR LF, LF or a bare CR; a line end at the very
+// end makes no empty line after it, and empty text has no lines.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+}  // namespace printer
+
+#endif  // PRINTER_MAIL_TEXT_H_

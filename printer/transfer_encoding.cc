@@ -1,0 +1,114 @@
+#include "printer/transfer_encoding.h"
+
+#include <cstdint>
+
+namespace printer {
+namespace {
+
+// The value of a base64 digit; -1 for any other character.
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// A line of base64 digits and "=", which encoders never break with
+// blanks: a line of words is text, even where its letters are all digits.
+// Blanks and tabs may follow, and a CR.
+bool IsBase64Line(std::string_view line) {
+  const size_t end = line.find_last_not_of(" \t\r");
+  for (char c : line.substr(0, end == std::string_view::npos ? 0 : end + 1)) {
+    if (Base64Value(c) < 0 && c != '=') return false;
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Base64Decoded DecodeBase64(std::string_view encoded) {
+  Base64Decoded result;
+  uint32_t bits = 0;
+  int digits = 0;  // in bits, 0 to 3
+  // The bytes of the digits gathered so far, once a group ends early.
+  const auto endGroup = [&] {
+    if (digits >= 2) result.Bytes += char(bits >> (digits * 6 - 8));
+    if (digits == 3) result.Bytes += char(bits >> 2);
+    bits = 0, digits = 0;
+  };
+  size_t pos = 0;
+  while (pos < encoded.size()) {
+    size_t end = encoded.find('\n', pos);
+    end = end == std::string_view::npos ? encoded.size() : end + 1;
+    const std::string_view line = encoded.substr(pos, end - pos);
+    if (!IsBase64Line(line.substr(0, line.size() - (line.back() == '\n')))) {
+      result.NotBase64 = encoded.substr(pos);
+      break;
+    }
+    for (char c : line) {
+      const int value = Base64Value(c);
+      if (value >= 0) {
+        bits = (bits << 6) | uint32_t(value);
+        if (++digits == 4) {
+          result.Bytes += char(bits >> 16);
+          result.Bytes += char(bits >> 8);
+          result.Bytes += char(bits);
+          bits = 0, digits = 0;
+        }
+      } else if (c == '=') {
+        endGroup();
+      }
+    }
+    pos = end;
+  }
+  endGroup();
+  return result;
+}
+
+std::string DecodeQuotedPrintable(std::string_view encoded) {
+  std::string decoded;
+  size_t pos = 0;
+  while (pos < encoded.size()) {
+    size_t end = encoded.find('\n', pos);
+    end = end == std::string_view::npos ? encoded.size() : end + 1;
+    std::string_view line = encoded.substr(pos, end - pos);
+    std::string_view lineEnd;
+    if (line.ends_with("\r\n")) {
+      lineEnd = "\r\n";
+    } else if (line.ends_with('\n')) {
+      lineEnd = "\n";
+    }
+    line.remove_suffix(lineEnd.size());
+    const size_t lastText = line.find_last_not_of(" \t");
+    if (lastText != std::string_view::npos && line[lastText] == '=') {
+      line = line.substr(0, lastText);  // a soft line break
+      lineEnd = "";
+    }
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '=') {
+        const int high = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
+        const int low = i + 2 < line.size() ? HexValue(line[i + 2]) : -1;
+        if (high >= 0 && low >= 0) {
+          decoded += char(high * 16 + low);
+          i += 2;
+          continue;
+        }
+      }
+      decoded += line[i];
+    }
+    decoded.append(lineEnd);
+    pos = end;
+  }
+  return decoded;
+}
+
+}  // namespace printer
