@@ -2,7 +2,8 @@
 // built as a scan of a directory of long names builds it: rows added in the
 // host names' order, their aliases numbered the same way, then sorted by
 // name. PgUp and Up run next to the stepping they replace, which searched
-// the list from its front for every step back.
+// the list from its front for every step back; End next to a walk from the
+// front.
 //
 //   list_keys_bench [rows]   (default 1000000)
 #include <chrono>
@@ -30,7 +31,8 @@ void StepBackByPredecessors(EntryNode*& cursor, EntryList list, int16_t count) {
   }
 }
 
-EntryNode* LastRow(EntryList list) {
+// The baseline of End: a walk from the front.
+EntryNode* WalkToLastRow(EntryList list) {
   EntryNode* cursor = list;
   while (cursor->Next != nullptr) cursor = cursor->Next;
   return cursor;
@@ -56,14 +58,27 @@ int main(int argc, char** argv) {
   std::printf("%d rows sorted in %.1f ms\n", rows, MillisecondsSince(start));
 
   // Each key as the dialog takes it on the File list (a page is 15 rows).
+  // The first End after a scan makes the list's marks; later ones use them.
   start = Clock::now();
   EntryNode* cursor = LastRow(list);
-  std::printf("End:  %8.2f ms\n", MillisecondsSince(start));
-  EntryNode* end = cursor;
+  double firstEnd = MillisecondsSince(start);
+  start = Clock::now();
+  cursor = LastRow(list);
+  double end = MillisecondsSince(start);
+  start = Clock::now();
+  EntryNode* walked = WalkToLastRow(list);
+  double endBaseline = MillisecondsSince(start);
+  if (cursor != walked) {
+    std::printf("mismatch: End lands elsewhere than the walk\n");
+    return 1;
+  }
+  std::printf("End:  %8.2f ms (the first, making the marks: %.2f ms), walk (baseline) %8.2f ms\n",
+              end, firstEnd, endBaseline);
+  EntryNode* last = cursor;
   start = Clock::now();
   StepBack(cursor, list, 15);
   double pageUp = MillisecondsSince(start);
-  EntryNode* expected = end;
+  EntryNode* expected = last;
   start = Clock::now();
   StepBackByPredecessors(expected, list, 15);
   double pageUpBaseline = MillisecondsSince(start);
@@ -79,7 +94,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   StepBack(cursor, list, 1);
   double up = MillisecondsSince(start);
-  expected = end;
+  expected = last;
   start = Clock::now();
   StepBackByPredecessors(expected, list, 1);
   double upBaseline = MillisecondsSince(start);

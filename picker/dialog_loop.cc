@@ -186,8 +186,8 @@ void BackByPage(DialogState& d) {
   StepBack(l.Cursor, l.List, l.PageStep);
 }
 void ToLastEntry(DialogState& d) {
-  EntryNode*& cursor = ListInFocus(d).Cursor;
-  while (cursor != nullptr && cursor->Next != nullptr) cursor = cursor->Next;
+  FocusedList l = ListInFocus(d);
+  if (l.Cursor != nullptr) l.Cursor = LastRow(l.List);
 }
 void ToFirstEntry(DialogState& d) {
   FocusedList l = ListInFocus(d);

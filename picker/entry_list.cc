@@ -1,6 +1,9 @@
 #include "picker/entry_list.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/heap.h"
@@ -10,7 +13,68 @@ EntryList PathList = nullptr;
 EntryList DriveList = nullptr;
 EntryList FreeNodes = nullptr;
 
+namespace {
+
+// Marks on a list for stepping back: every kMarkSpan-th row from its first
+// and its last row, each with its row number. A list's nodes are linked by
+// its scan and then only read until the next scan, whose first node taken,
+// sort or recycling drops the marks of every list.
+constexpr int32_t kMarkSpan = 64;
+
+struct ListMarks {
+  EntryNode* First;                                     // the list's first node
+  std::vector<EntryNode*> Marks;                        // row 0, kMarkSpan, ..., and the last
+  std::vector<std::pair<EntryNode*, int32_t>> PlaceOf;  // the marks by node, with their rows
+};
+
+// The marks of the lists stepped back on since the lists last changed.
+std::vector<ListMarks> marked;
+
+ListMarks MarksOf(EntryList list) {
+  ListMarks marks{list, {}, {}};
+  int32_t row = 0;
+  for (EntryNode* node = list; node != nullptr; node = node->Next, ++row) {
+    if (row % kMarkSpan == 0 || node->Next == nullptr) {
+      marks.Marks.push_back(node);
+      marks.PlaceOf.emplace_back(node, row);
+    }
+  }
+  std::sort(marks.PlaceOf.begin(), marks.PlaceOf.end());
+  return marks;
+}
+
+const ListMarks& MarkedList(EntryList list) {
+  for (const ListMarks& marks : marked) {
+    if (marks.First == list) return marks;
+  }
+  marked.push_back(MarksOf(list));
+  return marked.back();
+}
+
+// The row of node on the list; false when the node is not on it (a node
+// before the list's first in the same chain gets a negative row). The walk
+// to the next mark is at most kMarkSpan rows.
+bool PlaceOnList(const ListMarks& marks, EntryNode* node, int32_t& place) {
+  for (int32_t ahead = 0; node != nullptr; node = node->Next, ++ahead) {
+    auto at = std::lower_bound(marks.PlaceOf.begin(), marks.PlaceOf.end(),
+                               std::pair<EntryNode*, int32_t>(node, 0));
+    if (at != marks.PlaceOf.end() && at->first == node) {
+      place = at->second - ahead;
+      return place >= 0;
+    }
+  }
+  return false;
+}
+
+EntryNode* Walk(EntryNode* node, int32_t rows) {
+  for (; rows > 0; --rows) node = node->Next;
+  return node;
+}
+
+}  // namespace
+
 EntryNode* TakeNode() {
+  marked.clear();
   if (FreeNodes != nullptr) {
     EntryNode* node = FreeNodes;
     FreeNodes = node->Next;
@@ -36,6 +100,7 @@ bool AddEntry(EntryList& list, ShortStr<> name, ShortStr<> info, int32_t value) 
 }
 
 void RecycleList(EntryList& list) {
+  marked.clear();
   if (FreeNodes == nullptr) {
     FreeNodes = list;
   } else {
@@ -89,6 +154,7 @@ EntryNode* SortFirstRows(EntryNode*& chain, int32_t count) {
 // stable merge sort of the reversed chain gives the same order in
 // n log n time, which directories of many thousand files need.
 void SortByName(EntryList& list) {
+  marked.clear();
   EntryNode* reversed = nullptr;
   int32_t count = 0;
   while (list != nullptr) {
@@ -114,22 +180,18 @@ void StepForward(EntryNode*& cursor, int16_t count) {
   }
 }
 
-// One walk from the front instead of one per step: a lead goes count rows
-// ahead of a trailing pointer, and when the lead meets the cursor the
-// trailing pointer stands count rows before it (or at the first row).
+// The marks give the cursor's row and a node at most kMarkSpan rows before
+// the row count steps back.
 void StepBack(EntryNode*& cursor, EntryList list, int16_t count) {
   // The predecessor of no node would be the last one: an empty cursor stays.
-  if (cursor == nullptr || count <= 0) return;
-  EntryNode* lead = list;
-  for (int16_t ahead = 0; ahead < count && lead != cursor; ++ahead) {
-    if (lead == nullptr) return;  // a cursor not on the list has no predecessor
-    lead = lead->Next;
-  }
-  EntryNode* trail = list;
-  while (lead != cursor) {
-    if (lead == nullptr) return;
-    lead = lead->Next;
-    trail = trail->Next;
-  }
-  cursor = trail;
+  if (cursor == nullptr || count <= 0 || list == nullptr) return;
+  const ListMarks& marks = MarkedList(list);
+  int32_t place;
+  if (!PlaceOnList(marks, cursor, place)) return;
+  int32_t target = std::max(place - count, 0);
+  cursor = Walk(marks.Marks[target / kMarkSpan], target % kMarkSpan);
+}
+
+EntryNode* LastRow(EntryList list) {
+  return list == nullptr ? nullptr : MarkedList(list).Marks.back();
 }

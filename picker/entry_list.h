@@ -46,8 +46,14 @@ void SortByName(EntryList& list);
 EntryNode* FindPredecessor(EntryNode* target, EntryNode* start);
 
 // Move a list cursor count rows on or back, stopping at the list's ends.
-// Counts of 0 or less, and empty cursors, move nothing.
+// Counts of 0 or less, and empty cursors, move nothing; a cursor that is not
+// on the list does not move back. Stepping back takes time in proportion to
+// the count, not to the list: the first step back on a list (after the
+// scan that built it) walks it once and keeps a mark every few rows.
 void StepForward(EntryNode*& cursor, int16_t count);
 void StepBack(EntryNode*& cursor, EntryList list, int16_t count);
+
+// The list's last node (nullptr for an empty list), from the same marks.
+EntryNode* LastRow(EntryList list);
 
 #endif  // PICKER_ENTRY_LIST_H_

@@ -192,9 +192,9 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
     int To;
   };
   const Case cases[] = {
-      {10, true, 15, 12}, {3, false, 7, 1},  {1, true, 1, 2},   {5, false, 2, 3},
-      {12, true, 1, 12},  {1, false, 1, 1},  {6, true, 0, 6},   {6, false, 0, 6},
-      {6, true, -3, 6},   {6, false, -3, 6}, {1, true, 11, 12}, {12, false, 11, 1},
+      {10, true, 15, 12},   {3, false, 7, 1},      {1, true, 1, 2},    {5, false, 2, 3},
+      {12, true, 1, 12},    {1, false, 1, 1},      {6, true, 0, 6},    {6, false, 0, 6},
+      {6, true, -3, 6},     {6, false, -3, 6},     {1, true, 11, 12},  {12, false, 11, 1},
       {4, true, 32767, 12}, {12, false, 32767, 1}, {12, false, 1, 11}, {7, false, 6, 1},
       {7, false, 5, 2},
   };
@@ -222,3 +222,53 @@ TEST_F(EntryListTest, StepsStopAtTheListEnds) {
 }
 
 }  // namespace
+
+// Counts steps back one predecessor at a time, as the dialog's keys are
+// defined: the reference for lists longer than the stepping's marks.
+EntryNode* StepBackOneByOne(EntryNode* cursor, EntryList list, int count) {
+  for (int step = 0; step < count; ++step) {
+    EntryNode* previous = FindPredecessor(cursor, list);
+    if (previous == nullptr) break;
+    cursor = previous;
+  }
+  return cursor;
+}
+
+TEST_F(EntryListTest, LongListsStepBackAndFindTheirLastRowAsTheyAreNow) {
+  // Lists of several hundred rows, stepped back from every row by counts
+  // around a page and across many rows: the list as built, then its nodes
+  // recycled into a shorter list in another order (whose first node is the
+  // old first node), then with a row put in front; the stepping must see
+  // each list as it is now.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("row" + std::to_string(i));
+  EntryList list = MakeList(names);
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::vector<EntryNode*> rows = Nodes(list);
+    EXPECT_EQ(LastRow(list), rows.back()) << "pass " << pass;
+    for (size_t from = 0; from < rows.size(); ++from) {
+      for (int16_t count : {1, 7, 15, 63, 64, 65, 200, 32767}) {
+        EntryNode* cursor = rows[from];
+        StepBack(cursor, list, count);
+        ASSERT_EQ(cursor, StepBackOneByOne(rows[from], list, count))
+            << "pass " << pass << " from " << from << " back " << count;
+      }
+    }
+    // A cursor before the list's first node in the same chain stays.
+    EntryNode* before = rows[100];
+    StepBack(before, rows[130], 5);
+    EXPECT_EQ(before, rows[100]);
+
+    if (pass == 0) {
+      EntryNode* first = list;
+      RecycleList(list);
+      std::vector<std::string> others(names.rbegin() + 120, names.rend());
+      list = MakeList(others);
+      SortByName(list);
+      ASSERT_EQ(list, first);
+    } else {
+      ASSERT_TRUE(AddEntry(list, "..", "", 0));
+    }
+  }
+  EXPECT_EQ(LastRow(nullptr), nullptr);
+}
