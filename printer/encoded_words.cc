@@ -46,8 +46,31 @@ std::string DecodeQ(std::string_view encoded) {
   return bytes;
 }
 
+// Where the text of an encoded word can end: the next "?=" and the next
+// blank after a position. The positions asked for only grow, so the
+// searches go over the text once, whatever the number of candidates.
+class WordEnds {
+ public:
+  explicit WordEnds(std::string_view text) : text_(text) {}
+  size_t CloseAfter(size_t pos) {
+    if (close_ < pos) close_ = text_.find("?=", pos);
+    return close_;
+  }
+  size_t BlankAfter(size_t pos) {
+    if (blank_ < pos) blank_ = text_.find_first_of(" \t\r\n", pos);
+    return blank_;
+  }
+
+ private:
+  std::string_view text_;
+  // Positions found, npos for none; 0 before the first search (every
+  // position asked for lies past the "=?" of a word).
+  size_t close_ = 0;
+  size_t blank_ = 0;
+};
+
 // The encoded word that starts at text[start] ("=?"), if one does.
-std::optional<EncodedWord> WordAt(std::string_view text, size_t start) {
+std::optional<EncodedWord> WordAt(std::string_view text, size_t start, WordEnds& ends) {
   const size_t charsetEnd = text.find('?', start + 2);
   if (charsetEnd == std::string_view::npos || charsetEnd == start + 2 ||
       charsetEnd + 2 >= text.size() || text[charsetEnd + 2] != '?') {
@@ -55,14 +78,13 @@ std::optional<EncodedWord> WordAt(std::string_view text, size_t start) {
   }
   const std::string_view charset = text.substr(start + 2, charsetEnd - start - 2);
   const size_t textStart = charsetEnd + 3;
-  const size_t textEnd = text.find("?=", textStart);
-  if (textEnd == std::string_view::npos) return std::nullopt;
+  const size_t textEnd = ends.CloseAfter(textStart);
+  if (textEnd == std::string_view::npos || ends.BlankAfter(textStart) < textEnd) {
+    return std::nullopt;
+  }
   const std::string_view encoded = text.substr(textStart, textEnd - textStart);
   for (char c : charset) {
     if (IsBlank(c) || c == '=') return std::nullopt;
-  }
-  for (char c : encoded) {
-    if (IsBlank(c)) return std::nullopt;
   }
   EncodedWord word{charset, "", textEnd + 2};
   const char encoding = text[charsetEnd + 1];
@@ -103,8 +125,9 @@ std::string DecodeEncodedWords(std::string_view text) {
   size_t plainStart = 0;  // text after the last word
   bool afterWord = false;
   size_t search = 0;
+  WordEnds ends(text);
   while ((search = text.find("=?", search)) != std::string_view::npos) {
-    std::optional<EncodedWord> word = WordAt(text, search);
+    std::optional<EncodedWord> word = WordAt(text, search, ends);
     if (!word) {
       search += 2;
       continue;
