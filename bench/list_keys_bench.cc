@@ -12,6 +12,7 @@
 #include <string>
 
 #include "picker/entry_list.h"
+#include "platform/dos_time.h"
 #include "platform/test_machine.h"
 
 namespace {
@@ -45,10 +46,11 @@ int main(int argc, char** argv) {
   // The console is the virtual screen, so an "out of memory" stays off the terminal.
   StartTestMachine();
   EntryList list = nullptr;
+  const int32_t time = PackTime({2026, 12, 22, 6, 34, 0});
   for (int n = 1; n <= rows; ++n) {
     std::string digits = std::to_string(n);
     std::string name = std::string("longfi").substr(0, 7 - digits.size()) + "~" + digits + ".tex";
-    if (!AddEntry(list, name, "2026-12-22 06:34", 0)) {
+    if (!AddEntry(list, name, time, 0)) {
       std::printf("out of memory at %d rows\n", n);
       return 1;
     }

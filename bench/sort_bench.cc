@@ -68,7 +68,7 @@ std::vector<std::string> MakeNames(int rows) {
 // told apart when the two orders are compared.
 bool BuildList(EntryList& list, const std::vector<std::string>& names) {
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    if (!AddEntry(list, names[i], "", i)) return false;
+    if (!AddEntry(list, names[i], 0, i)) return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "picker/dialog_drawing.h"
 
 #include "picker/dialog_layout.h"
+#include "picker/directory_scan.h"
 #include "picker/picker_settings.h"
 #include "picker/text_windows.h"
 #include "platform/console.h"
@@ -73,7 +74,9 @@ void DrawCancelButton(bool focused) { DrawControl(CurrentLayout().Cancel, focuse
 
 void DrawFileList(EntryNode* cursor) {
   DrawList(CurrentLayout().File, cursor, [](const EntryNode& entry) {
-    ConsoleWrite((" " + entry.Info + " " + KiloText(entry.Value)).view());
+    // A row without a date-time (none that a scan makes) shows no text for it.
+    ShortStr<> stamp = entry.Time == 0 ? ShortStr<>() : FormatStamp(entry.Time);
+    ConsoleWrite((" " + stamp + " " + KiloText(entry.Value)).view());
   });
 }
 

@@ -10,13 +10,16 @@
 #include "picker/picker_settings.h"
 #include "picker/picker_test_support.h"
 #include "platform/console.h"
+#include "platform/dos_time.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
 
 namespace {
 
 constexpr uint8_t kDialogAttr = 7;
-constexpr char kStamp[] = "1996-02-02 09:05";
+// 1996-02-02 09:05:58, packed, and as a file row shows it.
+const int32_t kStamp = PackTime({1996, 2, 2, 9, 5, 58});
+constexpr char kStampText[] = "1996-02-02 09:05";
 
 class DialogDrawingTest : public PickerTest {
  protected:
@@ -50,14 +53,13 @@ class DialogDrawingTest : public PickerTest {
 // Builds a list whose rows are in the given order.
 struct Row {
   std::string Name;
-  std::string Info;
+  int32_t Time;
   int32_t Value;
 };
 EntryList MakeList(const std::vector<Row>& rows) {
   EntryList list = nullptr;
   for (int i = int(rows.size()) - 1; i >= 0; --i) {
-    EXPECT_TRUE(AddEntry(list, std::string_view(rows[i].Name), std::string_view(rows[i].Info),
-                         rows[i].Value));
+    EXPECT_TRUE(AddEntry(list, std::string_view(rows[i].Name), rows[i].Time, rows[i].Value));
   }
   return list;
 }
@@ -161,13 +163,13 @@ TEST_F(DialogDrawingTest, RowsShowTheirTextsAndOnlyTheCursorRowIsHighlighted) {
   FileList = MakeList({{"readme.txt", kStamp, 1023},
                        {"a.b", kStamp, 1024},
                        {"abcdefgh.xyz", kStamp, 2147483647},
-                       {"empty", "", 0}});
-  PathList = MakeList({{"..", "", 0}, {"src", "", 0}});
-  DriveList = MakeList({{"c:", "", 0},
-                        {"d: data", "", 1},
-                        {"e:", "", 1048576},
-                        {"f:", "", 1048577},
-                        {"g:", "", 2147483647}});
+                       {"empty", 0, 0}});
+  PathList = MakeList({{"..", 0, 0}, {"src", 0, 0}});
+  DriveList = MakeList({{"c:", 0, 0},
+                        {"d: data", 0, 1},
+                        {"e:", 0, 1048576},
+                        {"f:", 0, 1048577},
+                        {"g:", 0, 2147483647}});
   DrawDialog("c:\\");
 
   EXPECT_EQ(RowPart(4, 5, 44), "readme.txt   1996-02-02 09:05         0k");
@@ -212,7 +214,7 @@ TEST_F(DialogDrawingTest, ListsAreDrawnFromTheCursorAndLeaveTheRestBlank) {
   for (int i = 1; i <= 20; ++i) files.push_back({"file" + std::to_string(i), kStamp, i * 1024});
   FileList = MakeList(files);
   std::vector<Row> dirs;
-  for (int i = 1; i <= 10; ++i) dirs.push_back({"dir" + std::to_string(i), "", 0});
+  for (int i = 1; i <= 10; ++i) dirs.push_back({"dir" + std::to_string(i), 0, 0});
   PathList = MakeList(dirs);
   DrawDialog("c:\\many");
 
@@ -223,7 +225,7 @@ TEST_F(DialogDrawingTest, ListsAreDrawnFromTheCursorAndLeaveTheRestBlank) {
     const int entry = row + 6;
     const std::string name = "file" + std::to_string(entry);
     const std::string size = std::to_string(entry) + "k";
-    EXPECT_EQ(RowPart(row, 5, 44), name + std::string(13 - name.size(), ' ') + kStamp +
+    EXPECT_EQ(RowPart(row, 5, 44), name + std::string(13 - name.size(), ' ') + kStampText +
                                        std::string(11 - size.size(), ' ') + size)
         << row;
     EXPECT_EQ(ScreenCell(5, row).Attr, row == 4 ? kHighlightAttr : kDialogAttr);

@@ -20,9 +20,9 @@ void ScanDirectory() {
   while (code == 0) {
     bool added = true;
     if ((entry.Attr & kAttrDirectory) == 0) {
-      added = AddEntry(FileList, LowerCase(entry.Name), FormatStamp(entry.Time), entry.Size);
+      added = AddEntry(FileList, LowerCase(entry.Name), entry.Time, entry.Size);
     } else if (entry.Name != "." && entry.Name != "..") {
-      added = AddEntry(PathList, LowerCase(entry.Name), "", 0);
+      added = AddEntry(PathList, LowerCase(entry.Name), 0, 0);
     }
     if (!added) break;
     code = FindNext(entry);
@@ -30,7 +30,7 @@ void ScanDirectory() {
   SortByName(FileList);
   SortByName(PathList);
   // Added last and so in front: the way up is always the first Path row.
-  if (RightChars(s.CurrentDir, 2) != ":\\") AddEntry(PathList, "..", "", 0);
+  if (RightChars(s.CurrentDir, 2) != ":\\") AddEntry(PathList, "..", 0, 0);
   CloseMessageBox();
 }
 
@@ -54,7 +54,7 @@ void ScanDrives() {
     if (FindFirst(row + "\\*.*", kAttrVolumeId, label) == 0) {
       row = row + ' ' + LowerCase(VolumeLabelText(label.Name));
     }
-    if (!AddEntry(DriveList, row, "", freeBytes)) break;
+    if (!AddEntry(DriveList, row, 0, freeBytes)) break;
   }
   CloseMessageBox();
 }
@@ -69,12 +69,13 @@ ShortStr<> ParentPath(ShortStr<> path) {
   return path;
 }
 
-// Every file row takes one: the parts are appended to one text, rather than
-// joined by + into a new whole text for each part.
+// Every file row drawn takes one: the parts are appended to one text, rather
+// than joined by + into a new whole text for each part.
 ShortStr<> FormatStamp(int32_t stamp) {
   DateTime t = UnpackTime(stamp);
   ShortStr<> text = IntToText(t.Year);
-  const std::pair<char, uint16_t> parts[] = {{'-', t.Month}, {'-', t.Day}, {' ', t.Hour}, {':', t.Min}};
+  const std::pair<char, uint16_t> parts[] = {
+      {'-', t.Month}, {'-', t.Day}, {' ', t.Hour}, {':', t.Min}};
   for (auto [separator, value] : parts) {
     text.Append(separator);
     text.Append(TwoDigits(value).view());

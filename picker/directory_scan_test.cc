@@ -1,8 +1,7 @@
 #include "picker/directory_scan.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -35,14 +34,17 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 std::vector<Row> RowsOf(EntryList list) {
   std::vector<Row> rows;
   for (EntryNode* node = list; node != nullptr; node = node->Next) {
-    rows.push_back({node->Name.str(), node->Info.str(), node->Value});
+    // The date-time as the File list draws it.
+    std::string info = node->Time == 0 ? "" : FormatStamp(node->Time).str();
+    rows.push_back({node->Name.str(), info, node->Value});
   }
   return rows;
 }
 
 std::vector<std::string> NamesOf(EntryList list) {
   std::vector<std::string> names;
-  for (EntryNode* node = list; node != nullptr; node = node->Next) names.push_back(node->Name.str());
+  for (EntryNode* node = list; node != nullptr; node = node->Next)
+    names.push_back(node->Name.str());
   return names;
 }
 
@@ -65,11 +67,18 @@ TEST(TextRoutinesTest, StampsDigitsLabelsAndParents) {
     const char* Path;
     const char* Parent;
   } cases[] = {
-      {"c:\\", "c:\\"},           {"c:\\a", "c:\\"},       {"c:\\a\\b", "c:\\a"},
-      {"c:\\work\\src", "c:\\work"}, {"c:\\work\\", "c:\\work"}, {"D:\\Work\\Sub", "D:\\Work"},
-      {"c:", "c:"},               {"work", "work"},        {"work\\src", "work"},
+      {"c:\\", "c:\\"},
+      {"c:\\a", "c:\\"},
+      {"c:\\a\\b", "c:\\a"},
+      {"c:\\work\\src", "c:\\work"},
+      {"c:\\work\\", "c:\\work"},
+      {"D:\\Work\\Sub", "D:\\Work"},
+      {"c:", "c:"},
+      {"work", "work"},
+      {"work\\src", "work"},
       // A rooted path without a drive climbs to the root, not to nothing.
-      {"\\work", "\\"},           {"\\", "\\"},
+      {"\\work", "\\"},
+      {"\\", "\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParentPath(c.Path), c.Parent) << c.Path;
 }
@@ -129,12 +138,13 @@ TEST_F(DirectoryScanTest, TheRootHasNoWayUp) {
 }
 
 TEST_F(DirectoryScanTest, NamesAreLowerCaseAndSortedAsBytes) {
-  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"}) tree_.File(std::string("work/") + name);
+  for (const char* name : {"ZETA.TXT", "alpha", "_X", "1ST.DOC", "Mid.c"})
+    tree_.File(std::string("work/") + name);
   tree_.Dir("work/ZDIR");
   tree_.Dir("work/adir");
   Scan("c:\\work");
-  EXPECT_EQ(NamesOf(FileList),
-            (std::vector<std::string>{"1st.doc", "_x", "alpha", "mid.c", "readme.txt", "zeta.txt"}));
+  EXPECT_EQ(NamesOf(FileList), (std::vector<std::string>{"1st.doc", "_x", "alpha", "mid.c",
+                                                         "readme.txt", "zeta.txt"}));
   EXPECT_EQ(NamesOf(PathList), (std::vector<std::string>{"..", "adir", "src", "zdir"}));
 }
 
@@ -206,7 +216,7 @@ TEST_F(DriveScanTest, OnlyListedDrivesThatAnswerInLetterOrder) {
   ScanDrives();
   EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"A:", "D:"}));
   EXPECT_GT(DriveList->Value, 0);
-  EXPECT_EQ(DriveList->Info, "");
+  EXPECT_EQ(DriveList->Time, 0);
 }
 
 TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
@@ -217,7 +227,8 @@ TEST_F(DriveScanTest, LabelsAreLowerCaseWithoutTheDotAndCutToTwelve) {
   MapDrive('E', tree_.At("e"), "ABCDEFGH");
   FillStartScreen();
   ScanDrives();
-  EXPECT_EQ(NamesOf(DriveList), (std::vector<std::string>{"C: mydisk", "D: datavolum", "E: abcdefgh"}));
+  EXPECT_EQ(NamesOf(DriveList),
+            (std::vector<std::string>{"C: mydisk", "D: datavolum", "E: abcdefgh"}));
   EXPECT_TRUE(ScreenShowsStartPattern());
 }
 

@@ -84,7 +84,7 @@ EntryNode* TakeNode() {
   return new (HeapNew(sizeof(EntryNode))) EntryNode;
 }
 
-bool AddEntry(EntryList& list, ShortStr<> name, ShortStr<> info, int32_t value) {
+bool AddEntry(EntryList& list, ShortStr<> name, int32_t time, int32_t value) {
   EntryNode* node = TakeNode();
   if (node == nullptr) {
     GotoXY(1, 1);
@@ -92,7 +92,7 @@ bool AddEntry(EntryList& list, ShortStr<> name, ShortStr<> info, int32_t value) 
     return false;
   }
   node->Name = name;
-  node->Info = info;
+  node->Time = time;
   node->Value = value;
   node->Next = list;
   list = node;

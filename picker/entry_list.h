@@ -7,9 +7,11 @@
 
 #include "strutil/short_str.h"
 
+// 32 bytes: the date-time is kept packed and becomes text when its row is
+// drawn, which takes two rows' worth of heap less than the text would.
 struct EntryNode {
   ShortStr<12> Name;  // lower-case file or directory name, "..", or a drive text
-  ShortStr<16> Info;  // a file's date-time text; empty otherwise
+  int32_t Time;       // a file's DOS packed date-time of the last write; 0 otherwise
   int32_t Value;      // a file's size, a drive's free bytes, 0 for a directory
   EntryNode* Next;
 };
@@ -29,9 +31,9 @@ constexpr int32_t kHeapReserve = 10240;
 // while at least kHeapReserve bytes are free, else nullptr.
 EntryNode* TakeNode();
 
-// Puts a new row in front of the list (name cut to 12, info to 16). Without
-// a node it writes "out of memory" at the top-left corner and returns false.
-bool AddEntry(EntryList& list, ShortStr<> name, ShortStr<> info, int32_t value);
+// Puts a new row in front of the list (name cut to 12). Without a node it
+// writes "out of memory" at the top-left corner and returns false.
+bool AddEntry(EntryList& list, ShortStr<> name, int32_t time, int32_t value);
 
 // Hands the list's nodes, in order, to the end of FreeNodes; the list
 // becomes empty.

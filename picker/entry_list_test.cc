@@ -20,7 +20,7 @@ using EntryListTest = PickerTest;
 EntryList MakeList(const std::vector<std::string>& names) {
   EntryList list = nullptr;
   for (int i = int(names.size()) - 1; i >= 0; --i) {
-    EXPECT_TRUE(AddEntry(list, std::string_view(names[i]), "", i));
+    EXPECT_TRUE(AddEntry(list, std::string_view(names[i]), 0, i));
   }
   return list;
 }
@@ -43,13 +43,14 @@ std::vector<int32_t> Values(EntryList list) {
   return values;
 }
 
-TEST_F(EntryListTest, AddEntryPutsRowsInFrontAndCutsTheTexts) {
+TEST_F(EntryListTest, AddEntryPutsRowsInFrontAndCutsTheName) {
   EntryList list = nullptr;
-  ASSERT_TRUE(AddEntry(list, "a", "", 1));
-  ASSERT_TRUE(AddEntry(list, "b", "", 2));
-  ASSERT_TRUE(AddEntry(list, "abcdefghijklm", "12345678901234567890", -5));
+  ASSERT_TRUE(AddEntry(list, "a", 0, 1));
+  ASSERT_TRUE(AddEntry(list, "b", 0, 2));
+  ASSERT_TRUE(AddEntry(list, "abcdefghijklm", 0x2042486B, -5));
   EXPECT_EQ(Names(list), (std::vector<std::string>{"abcdefghijkl", "b", "a"}));
-  EXPECT_EQ(list->Info, "1234567890123456");
+  EXPECT_EQ(list->Time, 0x2042486B);
+  EXPECT_EQ(list->Next->Time, 0);
   EXPECT_EQ(Values(list), (std::vector<int32_t>{-5, 2, 1}));
 }
 
@@ -121,11 +122,11 @@ TEST_F(EntryListTest, RecycledNodesJoinTheEndOfFreeNodesAndAreReusedOldestFirst)
   EXPECT_EQ(Nodes(FreeNodes), old);
 
   EntryList fresh = nullptr;
-  ASSERT_TRUE(AddEntry(fresh, "y", "", 7));
-  ASSERT_TRUE(AddEntry(fresh, "z", "", 8));
+  ASSERT_TRUE(AddEntry(fresh, "y", 0, 7));
+  ASSERT_TRUE(AddEntry(fresh, "z", 0, 8));
   EXPECT_EQ(Nodes(fresh), (std::vector<EntryNode*>{old[1], old[0]}));
   EXPECT_EQ(Names(fresh), (std::vector<std::string>{"z", "y"}));
-  EXPECT_EQ(fresh->Info, "");
+  EXPECT_EQ(fresh->Time, 0);
   EXPECT_EQ(Nodes(FreeNodes), (std::vector<EntryNode*>{old[2]}));
 
   RecycleList(empty);
@@ -152,7 +153,7 @@ TEST_F(EntryListTest, NodesComeFromTheHeapOnlyWhileTheReserveIsFree) {
   bool wasAdded = true;
   while (wasAdded) {
     const int32_t freeBefore = MemAvail();
-    wasAdded = AddEntry(FileList, "f", "", added);
+    wasAdded = AddEntry(FileList, "f", 0, added);
     EXPECT_EQ(wasAdded, freeBefore >= kHeapReserve) << "free " << freeBefore;
     added += wasAdded;
   }
@@ -267,7 +268,7 @@ TEST_F(EntryListTest, LongListsStepBackAndFindTheirLastRowAsTheyAreNow) {
       SortByName(list);
       ASSERT_EQ(list, first);
     } else {
-      ASSERT_TRUE(AddEntry(list, "..", "", 0));
+      ASSERT_TRUE(AddEntry(list, "..", 0, 0));
     }
   }
   EXPECT_EQ(LastRow(nullptr), nullptr);
