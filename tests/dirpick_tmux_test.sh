@@ -6,17 +6,9 @@
 set -u
 DIRPICK=$(realpath "$1")
 export DIRPICK
-source "$(dirname "$0")/memory_limits.sh"
-source "$(dirname "$0")/wait_until.sh"
-
-work=$(mktemp -d)
-sock=dp-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/lib/testing.sh"
+source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/memory_limits.sh"
 
 export TZ=UTC
 
@@ -32,25 +24,11 @@ export DOSDRIVES="C=$work/c,D=$work/d:DATA"
 export LANG=C.UTF-8
 
 # ---------------------------------------------------------------- usage errors
-usage=$(printf '%s\r\n' \
-  "usage:  dirpick [options] required" \
-  "" \
-  "required:" \
-  "  -o output-filename" \
-  "" \
-  "options:" \
-  "  -t title" \
-  "  -e file must exist" \
-  "  -m maximum # of files to return (now can only be 1)" \
-  "  -w warn if it exists" \
-  "  -i initial pattern" \
-  "  -n don't allow mkdir" \
-  "  -p path to start in" \
-  "  -d drive letters to check (e.g., CDZ)" \
-  "  -v use vi keys (j and k; but not ^F and ^B, sorry)" \
-  "" \
-  "dirpick@users.noreply.invalid (960202)"; printf x)
+# The usage text as dirpick -? prints it (picker_settings_test holds its
+# words); every usage error must print the same.
+usage=$("$DIRPICK" '-?' </dev/null; printf x)
 usage=${usage%x}
+[[ $usage == $'usage:  dirpick [options] required\r\n'*$'\r\n' ]] || fail "dirpick -? printed [$usage]"
 
 # check_usage MESSAGE ARGS...: exit code 1, MESSAGE (if any) and the usage
 # text on standard output, nothing on standard error, no result file.
@@ -152,11 +130,8 @@ echo $? >"$state.exit"
 exec sleep 600
 WRAPPER
 
-pane() { tmux -L "$sock" capture-pane -p -t "$session"; }
-pane_with_colours() { tmux -L "$sock" capture-pane -p -e -t "$session"; }
-cursor() { tmux -L "$sock" display-message -p -t "$session" '#{cursor_x},#{cursor_y}'; }
-pane_shows() { pane | grep -qF -- "$1"; }
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+pane_with_colours() { tm capture-pane -p -e -t "$session"; }
+cursor() { tm display-message -p -t "$session" '#{cursor_x},#{cursor_y}'; }
 
 # row N (1-based) of the pane; cells COLUMN.. LEN (1-based) of a row text.
 row() { pane | sed -n "${1}p"; }
@@ -201,7 +176,7 @@ start_pane() {
   session=$1
   shift
   state="$work/state/$session"
-  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+  new_pane "$session" \
     env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" \
     PATH="${PANE_PATH:-$PATH}" LPJOB="${LPJOB:-}" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
@@ -340,7 +315,7 @@ fi
 for signal in QUIT:131 ALRM:142 USR1:138 TERM:143 HUP:129 RTMIN:162; do
   IFS=: read -r name code <<<"$signal"
   if ERRORS_APART=1 start_dialog "sig$name" -o 'c:\out.txt'; then
-    pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
+    pid=$(pgrep -P "$(tm display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
     [ -n "$pid" ] && kill -s "$name" "$pid" || fail "sig$name: no dirpick to signal"
     finish_dialog "$code"
     result_is ''
@@ -355,7 +330,7 @@ for signal in QUIT:131 TERM:143; do
   rm -f "$work/state/job" "$work/state/job.in"
   if PANE_PATH="$work/bin:$PATH" LPJOB="$work/state/job" ERRORS_APART=1 \
     start_dialog "lpsig$name" -o lpt1; then
-    pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
+    pid=$(pgrep -P "$(tm display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
     [ -n "$pid" ] && kill -s "$name" "$pid" || fail "lpsig$name: no dirpick to signal"
     finish_dialog "$code"
     [ -e "$work/state/job" ] && fail "lpsig$name: a job was queued"
@@ -496,4 +471,4 @@ else
   unset MEMLIMIT
 fi
 
-exit $status
+finish_test

@@ -5,17 +5,11 @@
 #
 # usage: hostpath_test.sh path/to/hostpath path/to/dos_listing VERSION
 set -u
+source "$(dirname "$0")/lib/testing.sh"
 HOSTPATH=$(realpath "$1")
 LISTING=$(realpath "$2")
 VERSION=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
 export LC_ALL=C.UTF-8
 
 # Fixture: c:\work holds long, clashing and dashed names and a directory
@@ -171,4 +165,4 @@ for dir in 'c:\many' 'c:\many\longdi~1'; do
   done
 done
 
-exit $status
+finish_test

@@ -5,14 +5,9 @@
 # Usage: manpage_test.sh MAN_DIR [PROGRAM HELP_WORD ...]
 #   PROGRAM's page is MAN_DIR/<name>.1; HELP_WORD makes it print its usage.
 set -u
+source "$(dirname "$0")/lib/testing.sh"
 man_dir=$1
 shift
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 for page in "$man_dir"/*.1; do
   warnings=$(groff -t -man -ww -z "$page" 2>&1) || fail "$page: groff failed"
@@ -45,7 +40,4 @@ while (($# >= 2)); do
   [[ -z $missing ]] || fail "$page: OPTIONS does not describe" $missing
 done
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
+finish_test

@@ -6,15 +6,8 @@
 # usage: pick_and_print_test.sh SCRIPT PSCRIBE DIRPICK HOSTPATH
 set -u
 SCRIPT=$(realpath "$1")
-source "$(dirname "$0")/wait_until.sh"
-work=$(mktemp -d)
-sock=pp-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/lib/testing.sh"
+source "$(dirname "$0")/lib/tmux.sh"
 
 # The three programs and a fake lp that keeps its job and its arguments.
 mkdir -p "$work/bin" "$work/mail" "$work/tmp" "$work/state"
@@ -38,9 +31,8 @@ printf 'From: Bob <bob@example.org>\nSubject: short\n\nbody of the short one\n' 
 # The document pscribe makes of a DOS path, for comparison.
 expected() { (cd "$work/mail" && pscribe -o "$work/state/expected.ps" "$1") && cat "$work/state/expected.ps"; }
 
-pane() { tmux -L "$sock" capture-pane -p -J -t "$session"; }
-pane_shows() { pane | grep -qF -- "$1"; }
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+# The pane with its wrapped lines joined: the messages name long paths.
+pane() { tm capture-pane -p -J -t "$session"; }
 
 # start NAME ARGS...: the script with ARGS in a pane, in $work/mail;
 # returns once the dialog is shown.
@@ -49,7 +41,7 @@ start() {
   shift
   state="$work/state/$session"
   rm -f "$LPJOB" "$LPJOB.args"
-  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+  new_pane "$session" \
     "cd '$work/mail' && '$SCRIPT' $*; echo \$? >'$state.exit'; exec sleep 600"
   wait_until pane_shows 'Print - c:\' || { fail "$session: no dialog: $(pane)"; return 1; }
 }
@@ -110,4 +102,4 @@ out=$(cd "$work/mail" && DOSDRIVES="C=$work/mail" "$SCRIPT" 2>&1 </dev/null; ech
   fail "result file on no drive: [$out]"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "the result file on no drive was left"
 
-exit $status
+finish_test

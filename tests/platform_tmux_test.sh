@@ -10,23 +10,8 @@
 set -euo pipefail
 demo=$(realpath "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-source "$(dirname "$0")/wait_until.sh"
-
-tmp=$(mktemp -d)
-sock=plat-$$
-tm() { tmux -L "$sock" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- pane:" >&2
-  tm capture-pane -p >&2 || true
-  exit 1
-}
+source "$(dirname "$0")/lib/testing.sh"
+source "$(dirname "$0")/lib/tmux.sh"
 
 # pane_shows [-x] TEXT: the pane shows the text; with -x, a whole line that
 # is the text (trailing blanks do not count).
@@ -36,28 +21,28 @@ pane_shows() {
     whole=(-x)
     shift
   fi
-  tm capture-pane -p | sed 's/ *$//' | grep -qF "${whole[@]}" -- "$1"
+  pane | sed 's/ *$//' | grep -qF "${whole[@]}" -- "$1"
 }
 # wait_for [-x] TEXT: waits until the pane shows the text.
-wait_for() { wait_until pane_shows "$@" || fail "the pane never showed: ${!#}"; }
+wait_for() { wait_until pane_shows "$@" || fail_in_pane "the pane never showed: ${!#}"; }
 
-ln -s "$demo" "$tmp/demo"
-tm new-session -d -x 80 -y 25 -c "$tmp" "bash --norc --noprofile"
-tm send-keys "PS1='$ '; ulimit -c 0" Enter
+ln -s "$demo" "$work/demo"
+new_pane demo -c "$work" "bash --norc --noprofile"
+keys "PS1='$ '; ulimit -c 0" Enter
 
 # Types the demo's command line under a marker, records the pane, then
 # starts the demo and waits for its screen.
 start_demo() {
-  rm -f "$tmp/after.stty"
-  tm send-keys "clear; echo 'screen before the $1 run'; stty -g >before.stty" Enter
+  rm -f "$work/after.stty"
+  keys "clear; echo 'screen before the $1 run'; stty -g >before.stty" Enter
   wait_for "screen before the $1 run"
   # Typed only at the prompt: text typed earlier is echoed once by the tty
   # and again by the shell's line editor.
   wait_for -x '$'
-  tm send-keys "./demo; echo EXIT=\$?; stty -g >after.stty"
+  keys "./demo; echo EXIT=\$?; stty -g >after.stty"
   wait_for "stty -g >after.stty"
-  tm capture-pane -p | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$tmp/before.txt"
-  tm send-keys Enter
+  pane | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/before.txt"
+  keys Enter
   # Its first row, then its last one, drawn after the others.
   wait_for "Platform demo"
   wait_for "q quits, e ends with a runtime error"
@@ -68,19 +53,19 @@ start_demo() {
 expect_given_back() {
   local run=$1
   shift
-  wait_until test -s "$tmp/after.stty" || fail "$run: the demo did not end"
+  wait_until test -s "$work/after.stty" || fail "$run: the demo did not end"
   local lines
-  lines=$(wc -l <"$tmp/before.txt")
+  lines=$(wc -l <"$work/before.txt")
   # The shell wrote the last line before it ran stty; the pane may show it
   # only later.
   wait_until line_is $((lines + $#)) "${!#}" || fail "$run: line $((lines + $#)) is not '${!#}'"
-  tm capture-pane -p >"$tmp/after.txt"
-  head -n "$lines" "$tmp/after.txt" | diff "$tmp/before.txt" - >&2 ||
+  pane >"$work/after.txt"
+  head -n "$lines" "$work/after.txt" | diff "$work/before.txt" - >&2 ||
     fail "$run: the screen before is not back"
   local expected
   for expected in "$@"; do
     lines=$((lines + 1))
-    [[ $(sed -n "${lines}p" "$tmp/after.txt") == "$expected" ]] ||
+    [[ $(sed -n "${lines}p" "$work/after.txt") == "$expected" ]] ||
       fail "$run: line $lines is not '$expected'"
   done
   [[ $(tm display -p '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
@@ -88,21 +73,21 @@ expect_given_back() {
   if tm capture-pane -e -p | grep -q $'\e\\['; then
     fail "$run: colours left over"
   fi
-  cmp -s "$tmp/before.stty" "$tmp/after.stty" || fail "$run: tty modes not restored"
+  cmp -s "$work/before.stty" "$work/after.stty" || fail "$run: tty modes not restored"
 }
 
 # The glyph at a 1-based column and row of the pane.
 glyph_at() {
   local line
-  line=$(tm capture-pane -p | sed -n "$2p")
+  line=$(pane | sed -n "$2p")
   printf '%s' "${line:$(($1 - 1)):1}"
 }
 glyph_is() { [[ $(glyph_at "$1" "$2") == "$3" ]]; }
 # line_is ROW TEXT: the pane's row (1-based) is the text.
-line_is() { [[ $(tm capture-pane -p | sed -n "$1p") == "$2" ]]; }
+line_is() { [[ $(pane | sed -n "$1p") == "$2" ]]; }
 
 demo_pid() {
-  tm capture-pane -p | sed -n 's/^  PID \([0-9][0-9]*\).*/\1/p'
+  pane | sed -n 's/^  PID \([0-9][0-9]*\).*/\1/p'
 }
 
 # --- Glyphs, colours and keys; q ends the run normally.
@@ -135,12 +120,12 @@ done <<'PLACES'
 30 6 |
 PLACES
 glyph_is 29 6 " " || fail "byte 0 is not shown as a blank"
-[[ $(tm capture-pane -p | sed -n 3p) == " ║  Platform demo"*"║" ]] || fail "title row"
+[[ $(pane | sed -n 3p) == " ║  Platform demo"*"║" ]] || fail "title row"
 tm capture-pane -e -p | sed -n 3p | grep -qF $'\e[93m\e[44mPlatform demo' ||
   fail "yellow on blue title"
 tm capture-pane -e -p | sed -n 5p | grep -qF $'\e[90m\e[47mgrey box' ||
   fail "attribute 120 is not dark grey on light grey"
-if tm capture-pane -p | grep -q $'\e'; then fail "a raw Esc reached the pane"; fi
+if pane | grep -q $'\e'; then fail "a raw Esc reached the pane"; fi
 
 count=0
 # Sends the keys (tmux key names, or -H and hex bytes) and waits for the codes.
@@ -148,7 +133,7 @@ key() {
   local codes=$1
   shift
   count=$((count + 1))
-  tm send-keys "$@"
+  keys "$@"
   wait_for -x "  Key $count: $codes"
 }
 key "0 72" Up
@@ -186,17 +171,17 @@ key "0 59" -H 1b 4f 32 50   # Esc O 2 P: Shift-F1 as F1
 # Unknown sequences give no key, not Alt-O and letters: the next key
 # shown is the a, counted as the first key after them.
 key "97" -H 1b 4f 45 1b 4f 32 5a 61   # Esc O E, Esc O 2 Z, a
-tm send-keys q
+keys q
 expect_given_back normal "EXIT=0"
 
 # --- A runtime error: the report comes after the screen is back.
 start_demo error
-tm send-keys e
+keys e
 expect_given_back error "Runtime error 101 at demo." "EXIT=101"
 
 # --- Ctrl-C is the break.
 start_demo ctrl-c
-tm send-keys C-c
+keys C-c
 expect_given_back ctrl-c "EXIT=255"
 
 # --- Signals. TERM, HUP and INT end with an exit code; the others that end
@@ -220,19 +205,21 @@ done
 start_demo resize
 count=0
 tm resize-window -x 30 -y 8
-tm send-keys Up   # read while the key row is off the pane
+keys Up   # read while the key row is off the pane
 count=$((count + 1))
 tm resize-window -x 100 -y 30
 key "0 80" Down
 wait_until glyph_is 41 8 "╝" && wait_until glyph_is 2 2 "╔" || fail "not redrawn after resize"
-tm send-keys q
+keys q
 wait_for "EXIT=0"
 wait_for -x '$'
 
 # --- A plain line written to the terminal before the screen starts shows
 # glyphs too, not raw bytes.
-tm send-keys "clear; ./demo \$'caf\\x82-\\x1b[31m-\\x01'; echo EXIT=\$?" Enter
+keys "clear; ./demo \$'caf\\x82-\\x1b[31m-\\x01'; echo EXIT=\$?" Enter
 wait_for "Platform demo"
-tm send-keys q
+keys q
 wait_for "EXIT=0"
 wait_for -x "café-←[31m-☺"
+
+finish_test

@@ -11,7 +11,7 @@ pscribe=$(realpath "$1")
 examples=$(realpath "$2")
 dirpick=$(realpath "$3")
 export PATH="$PATH:/usr/sbin:/sbin"
-source "$(dirname "$0")/wait_until.sh"
+source "$(dirname "$0")/lib/testing.sh"
 
 skip() {
   echo "SKIPPED: $*"
@@ -22,7 +22,6 @@ for tool in cupsd lpadmin lpstat lp; do
   command -v "$tool" >/dev/null || skip "$tool not found (apt-get install cups cups-client cups-bsd)"
 done
 
-cups=$(mktemp -d)
 cupsd_pid=
 stop_cupsd() {
   [[ -n $cupsd_pid ]] || return 0
@@ -30,47 +29,41 @@ stop_cupsd() {
   wait "$cupsd_pid" 2>/dev/null
   cupsd_pid=
 }
-trap 'stop_cupsd; rm -rf "$cups"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+at_exit stop_cupsd
 give_up() {
   echo "FAIL: $*" >&2
-  grep -v 'Filter .* not found' "$cups/log/error_log" >&2 2>/dev/null
+  grep -v 'Filter .* not found' "$work/log/error_log" >&2 2>/dev/null
   exit 1
 }
 
 # --- The private scheduler. cupsd runs a backend as root only when it is
 # owned by root and neither group- nor world-writable, and its directory too;
 # mode 0700 makes it run as root, so it may write into this test's directory.
-mkdir -p "$cups"/{etc,spool/tmp,state,cache,log,bin/backend,bin/daemon,jobs/testq,jobs/otherq}
-ln -s /usr/lib/cups/daemon/cups-exec "$cups/bin/daemon/cups-exec"
-ln -s /usr/lib/cups/filter "$cups/bin/filter"
-cat >"$cups/bin/backend/jobfile" <<'BACKEND'
+mkdir -p "$work"/{etc,spool/tmp,state,cache,log,bin/backend,bin/daemon,jobs/testq,jobs/otherq}
+ln -s /usr/lib/cups/daemon/cups-exec "$work/bin/daemon/cups-exec"
+ln -s /usr/lib/cups/filter "$work/bin/filter"
+cat >"$work/bin/backend/jobfile" <<'BACKEND'
 #!/bin/sh
 # jobfile:DIR writes job N to DIR/job-N. Without arguments it lists no device.
 [ $# -eq 0 ] && exit 0
 dir=${DEVICE_URI#jobfile:}
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$dir/job-$1"
 BACKEND
-chmod 0700 "$cups/bin/backend/jobfile"
-cat >"$cups/etc/cups-files.conf" <<CONF
-ServerRoot $cups/etc
-ServerBin $cups/bin
-RequestRoot $cups/spool
-TempDir $cups/spool/tmp
-StateDir $cups/state
-CacheDir $cups/cache
-AccessLog $cups/log/access_log
-ErrorLog $cups/log/error_log
-PageLog $cups/log/page_log
+chmod 0700 "$work/bin/backend/jobfile"
+cat >"$work/etc/cups-files.conf" <<CONF
+ServerRoot $work/etc
+ServerBin $work/bin
+RequestRoot $work/spool
+TempDir $work/spool/tmp
+StateDir $work/state
+CacheDir $work/cache
+AccessLog $work/log/access_log
+ErrorLog $work/log/error_log
+PageLog $work/log/page_log
 SystemGroup root
 CONF
-cat >"$cups/etc/cupsd.conf" <<CONF
-Listen $cups/cups.sock
+cat >"$work/etc/cupsd.conf" <<CONF
+Listen $work/cups.sock
 LogLevel warn
 Browsing No
 WebInterface No
@@ -87,21 +80,21 @@ WebInterface No
 CONF
 
 # The clients talk to that socket only, with no user or system lpoptions.
-export CUPS_SERVER="$cups/cups.sock" CUPS_SERVERROOT="$cups/etc" HOME="$cups"
+export CUPS_SERVER="$work/cups.sock" CUPS_SERVERROOT="$work/etc" HOME="$work"
 unset LPDEST PRINTER
 
-cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$cups/log/cupsd.out" 2>&1 &
+cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
 # lpstat -r exits with 0 either way; only its text tells.
 scheduler_runs() { [[ $(lpstat -r 2>&1) == "scheduler is running" ]]; }
 scheduler_started() {
   scheduler_runs && return
-  kill -0 "$cupsd_pid" 2>/dev/null || give_up "cupsd ended at start: $(cat "$cups/log/cupsd.out")"
+  kill -0 "$cupsd_pid" 2>/dev/null || give_up "cupsd ended at start: $(cat "$work/log/cupsd.out")"
   return 1
 }
 wait_until scheduler_started || give_up "cupsd does not answer on $CUPS_SERVER"
 for queue in testq otherq; do
-  lpadmin -p "$queue" -E -v "jobfile:$cups/jobs/$queue" || give_up "lpadmin could not add $queue"
+  lpadmin -p "$queue" -E -v "jobfile:$work/jobs/$queue" || give_up "lpadmin could not add $queue"
 done
 lpadmin -d testq || give_up "lpadmin could not make testq the default"
 
@@ -109,11 +102,11 @@ lpadmin -d testq || give_up "lpadmin could not make testq the default"
 no_jobs() { [[ -z $(lpstat -o 2>&1) ]]; }
 wait_for_jobs() { wait_until no_jobs || fail "jobs still not done: $(lpstat -o)"; }
 
-jobs_in() { ls "$cups/jobs/$1"; }
+jobs_in() { ls "$work/jobs/$1"; }
 
 cd "$(dirname "$examples")" || exit 1
 messages=("$(basename "$examples")"/*)
-"$pscribe" -o "$cups/document.ps" "${messages[@]}" || give_up "pscribe -o file failed"
+"$pscribe" -o "$work/document.ps" "${messages[@]}" || give_up "pscribe -o file failed"
 
 # --- Printing: without -o the document goes to lpt1, that is lp -s; each
 # case names the queue it must reach, the other one stays as it was.
@@ -122,16 +115,16 @@ while read -r queue other setting; do
   other_before=$(jobs_in "$other")
   assignments=()
   [[ $setting == - ]] || assignments=("$setting")
-  env "${assignments[@]}" "$pscribe" "${messages[@]}" >"$cups/out" 2>"$cups/err"
+  env "${assignments[@]}" "$pscribe" "${messages[@]}" >"$work/out" 2>"$work/err"
   status=$?
-  [[ $status == 0 && ! -s $cups/out && ! -s $cups/err ]] ||
-    fail "$setting: exit code $status, output $(cat "$cups/out" "$cups/err")"
+  [[ $status == 0 && ! -s $work/out && ! -s $work/err ]] ||
+    fail "$setting: exit code $status, output $(cat "$work/out" "$work/err")"
   wait_for_jobs
   new=$(comm -13 <(printf '%s\n' "$before") <(jobs_in "$queue"))
   if [[ $(printf '%s\n' "$new" | grep -c .) != 1 ]]; then
     fail "$setting: expected one new job in $queue, found: '$new'"
   else
-    cmp -s "$cups/jobs/$queue/$new" "$cups/document.ps" ||
+    cmp -s "$work/jobs/$queue/$new" "$work/document.ps" ||
       fail "$setting: the job in $queue differs from the document written with -o"
   fi
   [[ $(jobs_in "$other") == "$other_before" ]] || fail "$setting: a job reached $other too"
@@ -144,41 +137,41 @@ CASES
 # --- Runs that end before the document does queue nothing: without lp on
 # PATH the output cannot be created and standard error says why; a message
 # that cannot be read after one that was printed cancels the job begun.
-mkdir "$cups/no-lp"
+mkdir "$work/no-lp"
 while IFS='|' read -r path stdout stderr words; do
-  jobs_before=$(ls -R "$cups/jobs")
+  jobs_before=$(ls -R "$work/jobs")
   # shellcheck disable=SC2086
-  PATH=${path:-$PATH} "$pscribe" $words >"$cups/out" 2>"$cups/err"
+  PATH=${path:-$PATH} "$pscribe" $words >"$work/out" 2>"$work/err"
   status=$?
   wait_for_jobs
   [[ $status == 1 ]] || fail "pscribe $words: exit code $status, expected 1"
-  [[ $(head -n 1 "$cups/out" | tr -d '\r') == "$stdout" ]] || fail "pscribe $words: standard output: $(cat "$cups/out")"
-  [[ $(tr -d '\r' <"$cups/err") == "$stderr" ]] || fail "pscribe $words: standard error: $(cat "$cups/err")"
-  [[ $(ls -R "$cups/jobs") == "$jobs_before" ]] || fail "pscribe $words: a job arrived"
+  [[ $(head -n 1 "$work/out" | tr -d '\r') == "$stdout" ]] || fail "pscribe $words: standard output: $(cat "$work/out")"
+  [[ $(tr -d '\r' <"$work/err") == "$stderr" ]] || fail "pscribe $words: standard error: $(cat "$work/err")"
+  [[ $(ls -R "$work/jobs") == "$jobs_before" ]] || fail "pscribe $words: a job arrived"
 done <<CASES
-$cups/no-lp|could not write to lpt1|pscribe: cannot start the print spooler lp: No such file or directory|${messages[*]}
+$work/no-lp|could not write to lpt1|pscribe: cannot start the print spooler lp: No such file or directory|${messages[*]}
 |could not read nosuch.txt||${messages[0]} nosuch.txt
 CASES
 
 # --- dirpick's result on the printer: a cancel gives the spooler nothing and
 # queues no job, as a success; a choice queues the path line. The keys come
 # from a pipe.
-mkdir "$cups/pick"
-: >"$cups/pick/chosen.txt"
+mkdir "$work/pick"
+: >"$work/pick/chosen.txt"
 while read -r keys job; do
   before=$(jobs_in testq)
-  (cd "$cups/pick" && printf "$keys" | DOSDRIVES="C=$cups/pick" setsid -w "$dirpick" -o lpt1 >"$cups/out" 2>"$cups/err")
+  (cd "$work/pick" && printf "$keys" | DOSDRIVES="C=$work/pick" setsid -w "$dirpick" -o lpt1 >"$work/out" 2>"$work/err")
   status=$?
   wait_for_jobs
-  [[ $status == 0 && ! -s $cups/err ]] || fail "dirpick, keys '$keys': exit code $status, standard error $(cat "$cups/err")"
+  [[ $status == 0 && ! -s $work/err ]] || fail "dirpick, keys '$keys': exit code $status, standard error $(cat "$work/err")"
   new=$(comm -13 <(printf '%s\n' "$before") <(jobs_in testq))
   if [[ $job == - ]]; then
     [[ -z $new ]] || fail "dirpick, keys '$keys': a job arrived: $new"
   elif [[ $(printf '%s\n' "$new" | grep -c .) != 1 ]]; then
     fail "dirpick, keys '$keys': expected one new job in testq, found: '$new'"
   else
-    [[ $(od -An -c <"$cups/jobs/testq/$new") == "$(printf "$job" | od -An -c)" ]] ||
-      fail "dirpick, keys '$keys': job [$(od -An -c <"$cups/jobs/testq/$new")]"
+    [[ $(od -An -c <"$work/jobs/testq/$new") == "$(printf "$job" | od -An -c)" ]] ||
+      fail "dirpick, keys '$keys': job [$(od -An -c <"$work/jobs/testq/$new")]"
   fi
 done <<'CASES'
 \033 -
@@ -192,15 +185,15 @@ expect_spooler_failure() {
   local what=$1
   shift
   local jobs_before
-  jobs_before=$(ls -R "$cups/jobs")
-  env "$@" "$pscribe" "${messages[@]}" >"$cups/out" 2>"$cups/err"
+  jobs_before=$(ls -R "$work/jobs")
+  env "$@" "$pscribe" "${messages[@]}" >"$work/out" 2>"$work/err"
   status=$?
   [[ $status == 101 ]] || fail "$what: exit code $status, expected 101"
-  [[ ! -s $cups/out ]] || fail "$what: wrote to standard output: $(cat "$cups/out")"
-  [[ $(head -n 1 "$cups/err") == "lp: "* ]] || fail "$what: stderr does not start with lp's message: $(cat "$cups/err")"
-  [[ $(tail -n 1 "$cups/err" | tr -d '\r') == "Runtime error 101 at "*. ]] ||
-    fail "$what: stderr does not end with the runtime error: $(cat "$cups/err")"
-  [[ $(ls -R "$cups/jobs") == "$jobs_before" ]] || fail "$what: a job arrived"
+  [[ ! -s $work/out ]] || fail "$what: wrote to standard output: $(cat "$work/out")"
+  [[ $(head -n 1 "$work/err") == "lp: "* ]] || fail "$what: stderr does not start with lp's message: $(cat "$work/err")"
+  [[ $(tail -n 1 "$work/err" | tr -d '\r') == "Runtime error 101 at "*. ]] ||
+    fail "$what: stderr does not end with the runtime error: $(cat "$work/err")"
+  [[ $(ls -R "$work/jobs") == "$jobs_before" ]] || fail "$what: a job arrived"
 }
 
 expect_spooler_failure "a queue that does not exist" LPDEST=nosuch
@@ -209,8 +202,4 @@ expect_spooler_failure "no default destination"
 stop_cupsd
 expect_spooler_failure "cupsd stopped" LPDEST=otherq
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all CUPS checks passed"
+finish_test

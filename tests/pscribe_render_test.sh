@@ -4,18 +4,11 @@
 # reports a skip (exit 77), never a pass.
 # Usage: pscribe_render_test.sh PSCRIBE EXAMPLES_DIR
 set -u
+source "$(dirname "$0")/lib/testing.sh"
 command -v gs >/dev/null || { echo "skipped: Ghostscript (gs) is not installed"; exit 77; }
 pscribe=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 mkdir msgs
 # One page, after a message of three.
@@ -54,8 +47,4 @@ render examples.ps || fail "gs failed on the examples: $(cat gs.out)"
 grep -q Error gs.out && fail "gs reported an error on the examples: $(cat gs.out)"
 [[ $(page_count) -ge 4 ]] || fail "examples rendered $(page_count) pages"
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all pscribe rendering checks passed"
+finish_test

@@ -4,18 +4,10 @@
 # documents with Ghostscript).
 # Usage: pscribe_test.sh PSCRIBE EXAMPLES_DIR
 set -u
+source "$(dirname "$0")/lib/testing.sh"
 pscribe=$(realpath "$1")
 examples=$(realpath "$2")
-source "$(dirname "$0")/wait_until.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Texts below are written with LF; the program's lines end in CR LF.
 crlf() { sed 's/$/\r/'; }
@@ -430,8 +422,4 @@ run -o NUL msgs/one.txt
 expect_status 0 "null device"
 [[ ! -s out.stdout && ! -e NUL && ! -e nul ]] || fail "null device wrote somewhere"
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all pscribe end-to-end checks passed"
+finish_test

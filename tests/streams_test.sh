@@ -7,20 +7,12 @@ set -u
 pscribe=$(realpath "$1")
 dirpick=$(realpath "$2")
 examples=$(realpath "$3")
-source "$(dirname "$0")/memory_limits.sh"
-source "$(dirname "$0")/wait_until.sh"
-work=$(mktemp -d)
-sock=streams-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/testing.sh"
+source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/memory_limits.sh"
 cd "$work" || exit 1
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
 export DOSDRIVES="C=$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 cp "$examples/reply.txt" "$examples/article.txt" .
 # A message whose texts hold control sequences: a window title, a clear
@@ -71,23 +63,17 @@ fi
 grep -qF $'Runtime error 101 at TextClose f\xc2\x9b31m.\r' err.txt || fail "report into a file: $(od -c err.txt | head -3)"
 
 # --- A terminal gets glyphs, on standard output and standard error.
-tm() { tmux -L "$sock" "$@"; }
-tm -f /dev/null new-session -d -x 100 -y 25 -c "$work" "bash --norc --noprofile"
-tm send-keys "PS1='$ '; printf '\\033]0;before\\007'; clear" Enter
-shows() { tm capture-pane -p | grep -qF -- "$1"; }
-shown() { wait_until shows "$1"; }
-tm send-keys "\"$pscribe\" -o con evil.msg; \"$pscribe\" -o \$'f\\xc2\\x9b31m' evil.msg; echo EXIT=\$?" Enter
-shown "EXIT=101" || fail "pscribe on a terminal did not end: $(tm capture-pane -p)"
+new_pane streams -x 100 -c "$work" "bash --norc --noprofile"
+keys "PS1='$ '; printf '\\033]0;before\\007'; clear" Enter
+shown() { wait_until pane_shows "$1"; }
+keys "\"$pscribe\" -o con evil.msg; \"$pscribe\" -o \$'f\\xc2\\x9b31m' evil.msg; echo EXIT=\$?" Enter
+shown "EXIT=101" || fail "pscribe on a terminal did not end: $(pane)"
 for text in '(Subject: ←]0;PWNED•) n' '(body ←[2J ┬¢31m red' 'tab) n' '% done' \
   'Runtime error 101 at TextClose f┬¢31m.'; do
   shown "$text" || fail "the terminal does not show [$text]"
 done
-tm capture-pane -p | grep -qF '○' && fail "a tab was shown as a glyph"
-shown '/headerfrom (x) def' || fail "the screen was cleared: $(tm capture-pane -p | head -5)"
-[[ $(tm display -p '#{pane_title}') != PWNED ]] || fail "the message set the window title"
+pane | grep -qF '○' && fail "a tab was shown as a glyph"
+shown '/headerfrom (x) def' || fail "the screen was cleared: $(pane | head -5)"
+[[ $(tm display -p -t "$session" '#{pane_title}') != PWNED ]] || fail "the message set the window title"
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all stream checks passed"
+finish_test

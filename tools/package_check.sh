@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, installs it with
 # apt-get, and runs what it installed: pscribe on the installed examples,
-# dirpick in tmux, hostpath, and man -w on each manual page. Removes the package again at the end.
+# dirpick in tmux, hostpath, and man -w on each manual page. Removes the
+# package again at the end.
 # Needs root (it installs a package) and tmux, man-db, dpkg-dev, file and
 # lintian, which checks the package first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source tests/wait_until.sh
+source tests/lib/testing.sh
+source tests/lib/tmux.sh
 [[ $(id -u) == 0 ]] || { echo "package_check.sh installs a package: run it as root" >&2; exit 1; }
 
 build=build/package
@@ -16,22 +18,10 @@ debs=("$build"/*.deb)
 package=$(dpkg-deb -f "${debs[0]}" Package)
 version=$(dpkg-deb -f "${debs[0]}" Version)
 
-work=$(mktemp -d)
-sock=package-check-$$
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-  apt-get remove -y "$package" >/dev/null || true
-}
-trap cleanup EXIT
+at_exit 'apt-get remove -y "$package" >/dev/null'
 apt-get install -y "$(realpath "${debs[0]}")"
 
 unset DOSDRIVES
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # lintian finds no error and no warning: copyright, changelog, hardening flags...
 findings=$(lintian --allow-root --fail-on error,warning "${debs[0]}" 2>&1) || fail "lintian: $findings"
@@ -72,27 +62,25 @@ done
 
 # dirpick in an 80 x 25 tmux pane: the dialog appears, Esc cancels, the
 # result file stays empty and the exit code is 0.
-tmux -L "$sock" -f /dev/null new-session -d -s check -x 80 -y 25 \
+new_pane check \
   "cd /; dirpick -o '$work/choice.txt'; echo \$? >'$work/exit'; sleep 600"
-shows_dialog() { tmux -L "$sock" capture-pane -p -t check | grep -q 'Open - c:\\'; }
-if wait_until shows_dialog; then
-  tmux -L "$sock" send-keys -t check Escape
+if wait_until pane_shows 'Open - c:\'; then
+  keys Escape
   wait_until test -s "$work/exit" || true
   [[ $(cat "$work/exit" 2>/dev/null) == 0 ]] || fail "dirpick: exit code '$(cat "$work/exit" 2>/dev/null)' after Esc"
   [[ -e $work/choice.txt && ! -s $work/choice.txt ]] || fail "dirpick: the result file is not empty after Esc"
 else
-  fail "dirpick: no dialog: $(tmux -L "$sock" capture-pane -p -t check)"
+  fail_in_pane "dirpick: no dialog"
 fi
 
 # The installed script, in tmux: the dialog starts in the examples'
 # directory, Enter chooses its first file, and that message is printed into
 # the file named, as pscribe prints it from its DOS path.
 examples=$docdir/examples
-tmux -L "$sock" -f /dev/null new-session -d -s script -x 80 -y 25 \
+new_pane script \
   "cd '$examples' && ./pick-and-print.sh '$work/picked.ps' >'$work/script.out' 2>&1; echo \$? >'$work/script.exit'; sleep 600"
-shows_examples() { tmux -L "$sock" capture-pane -p -t script | grep -qF "Print - c:\\usr\\share\\doc\\$package\\examples"; }
-if wait_until shows_examples; then
-  tmux -L "$sock" send-keys -t script Enter
+if wait_until pane_shows "Print - c:\\usr\\share\\doc\\$package\\examples"; then
+  keys Enter
   wait_until test -s "$work/script.exit" || true
   dos="c:\\usr\\share\\doc\\$package\\examples\\article.txt"
   [[ $(cat "$work/script.exit" 2>/dev/null) == 0 ]] ||
@@ -102,7 +90,7 @@ if wait_until shows_examples; then
   pscribe -o "$work/article.ps" "$dos" && cmp -s "$work/picked.ps" "$work/article.ps" ||
     fail "pick-and-print.sh: the document is not article.txt's"
 else
-  fail "pick-and-print.sh: no dialog: $(tmux -L "$sock" capture-pane -p -t script)"
+  fail_in_pane "pick-and-print.sh: no dialog"
 fi
 
 # The manual pages, where man finds them. (A dpkg path-exclude for
@@ -117,8 +105,5 @@ for page in pscribe dirpick hostpath; do
   found=$(man -w "$page" 2>&1) && [[ $found == "$file" ]] || fail "man -w $page: $found"
 done
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "package $package $version: installed and checked"
+((failures)) || echo "package $package $version: installed and checked"
+finish_test

@@ -20,6 +20,8 @@ fi
 [[ -e /usr/include/gtest/gtest.h ]] || needed+=(libgtest-dev)
 command -v gs >/dev/null || needed+=(ghostscript)
 command -v tmux >/dev/null || needed+=(tmux)
+# ps and pgrep, for the tmux tests' watch of their panes.
+command -v pgrep >/dev/null || needed+=(procps)
 [[ -x /usr/sbin/cupsd ]] || needed+=(cups)
 command -v lp >/dev/null || needed+=(cups-client)
 command -v lpr >/dev/null || needed+=(cups-bsd)
