@@ -75,8 +75,8 @@ HeaderBlock ReadHeaderBlock(std::string_view raw) {
   HeaderBlock block;
   size_t pos = 0;
   while (pos < raw.size()) {
-    size_t end = raw.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = raw.size();
+    size_t end = pos;
+    while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n') ++end;
     const std::string_view line = raw.substr(pos, end - pos);
     pos = std::min(raw.size(), end + (raw.substr(end, 2) == "\r\n" ? 2 : 1));
     if (line.empty()) {

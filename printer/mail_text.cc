@@ -60,10 +60,17 @@ int32_t NextCodePoint(std::string_view text, size_t pos, size_t& length) {
 
 bool IsValidUtf8(std::string_view text) {
   for (size_t pos = 0, length; pos < text.size(); pos += length) {
-    if (NextCodePoint(text, pos, length) < 0) return false;
+    if (uint8_t(text[pos]) < 0x80) {
+      length = 1;
+    } else if (NextCodePoint(text, pos, length) < 0) {
+      return false;
+    }
   }
   return true;
 }
+
+// Printable ASCII or a tab: a byte that MadeSafe keeps as it is.
+bool IsPlainByte(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; }
 
 // Windows-1252 at 0x80..0x9F; 0 where it defines no character.
 constexpr char16_t kWindows1252High[32] = {
@@ -164,6 +171,7 @@ std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
 }
 
 std::string UndeclaredToUtf8(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string out;
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -184,6 +192,11 @@ std::string MadeSafe(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0, length; pos < text.size(); pos += length) {
+    size_t plainEnd = pos;
+    while (plainEnd < text.size() && IsPlainByte(text[plainEnd])) ++plainEnd;
+    out.append(text.substr(pos, plainEnd - pos));
+    pos = plainEnd;
+    if (pos == text.size()) break;
     const int32_t c = NextCodePoint(text, pos, length);
     if (c < 0 || (c >= 0x80 && c < 0xA0)) {
       AppendUtf8(out, kReplacement);
@@ -204,8 +217,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
+    size_t end = pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     lines.push_back(text.substr(pos, end - pos));
     pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
