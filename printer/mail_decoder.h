@@ -11,13 +11,16 @@
 //     base64 or quoted-printable, in their declared charset (none: each line
 //     as UTF-8 where valid, else as Windows-1252);
 //   - multipart: every part in order; of multipart/alternative only the
-//     text/plain alternative when there is one; a multipart in which no
-//     boundary was found shows its text as it stands after a line saying so;
+//     text/plain alternative when there is one (else every alternative); a
+//     multipart in which no boundary was found shows its text as it stands
+//     after a line saying so; a part nested more than 32 deep is named
+//     "[Part: type/subtype, nested too deep; not shown]";
 //   - every other part (text/html too, and a text/plain part with a file
 //     name, before its text) one line "[Part: type/subtype, "name", N bytes]"
 //     with the size decoded and no name where it has none;
-//   - an attached message (message/rfc822): an empty line, then its header
-//     block and body as above, its header lines marked InHeaderBlock;
+//   - an attached message (message/rfc822): an empty line (unless the line
+//     before is empty), then its header block, an empty line and its body
+//     as above, its header lines marked InHeaderBlock;
 //   - base64 that stops being base64: what decoded, then the line
 //     "[Not base64 from here on; shown as it stands]" and the rest.
 // Lines end at CR LF, LF or a bare CR. Byte 26 is a character like others.

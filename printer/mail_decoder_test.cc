@@ -163,6 +163,15 @@ TEST(DecodeMessageTest, MultipartShowsTextAndNamesTheRest) {
        "  Forwarded:\n  \nH From: Jörg <j@example.org>\nH Subject: inner\n"
        "H Content-Type: text/plain; charset=iso-8859-1\nH Content-Transfer-Encoding: quoted-printable\n"
        "  \n  Grüße\n"},
+      {"no plain alternative: every alternative named; an RFC 2231 file name",
+       "Content-Type: multipart/mixed; boundary=b\n\n"
+       "--b\nContent-Type: multipart/alternative; boundary=c\n\n"
+       "--c\nContent-Type: text/html\n\n<p>x</p>\n--c\nContent-Type: text/enriched\n\n<bold>x</bold>\n--c--\n"
+       "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename*=UTF-8''na%C3%AFve.txt\n\n"
+       "naive\n--b--\n",
+       "", "",
+       "H Content-Type: multipart/mixed; boundary=b\n  \n  [Part: text/html, 8 bytes]\n"
+       "  [Part: text/enriched, 14 bytes]\n  [Part: text/plain, \"naïve.txt\", 5 bytes]\n  naive\n"},
       {"an HTML-only body is named",
        "Content-Type: text/html; charset=utf-8\n\n<html><body><p>Hello</p></body></html>\n",
        "", "",
@@ -224,6 +233,16 @@ TEST(DecodeMessageTest, BrokenMimeShowsWhatDecodesAndTheRestAsItStands) {
   for (const Case& c : cases) ExpectDecodes(c);
 }
 // clang-format on
+
+TEST(DecodeMessageTest, MessagesNestedTooDeepAreNamed) {
+  std::string raw;
+  for (int i = 0; i < 40; ++i) raw += "Content-Type: message/rfc822\n\n";
+  raw += "Subject: deepest\n\nDEEPTEXT\n";
+  const DecodedMessage message = DecodeMessage(raw);
+  ASSERT_FALSE(message.Lines.empty());
+  EXPECT_EQ(message.Lines.back().Text, "[Part: message/rfc822, nested too deep; not shown]");
+  EXPECT_EQ(Shown(message).find("Subject: deepest"), std::string::npos);
+}
 
 TEST(DecodeMessageTest, AnAttachmentsEncodedBytesNeverAppear) {
   const std::string encoded = "QmluYXJ5IGNvbnRlbnQgb2YgYW4gYXR0YWNobWVudA==";
