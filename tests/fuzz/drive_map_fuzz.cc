@@ -1,12 +1,23 @@
-// The drive-map text, parsed alone and as the map that DOSDRIVES gives
-// (read again for each input), against a plain reading of the rule:
-// comma-separated entries of a letter, "=", a host directory and optionally
-// ":" and a label after the last colon; an entry that does not read so or
-// names no directory is skipped, a later entry for a letter replaces an
-// earlier one, and without any drive C: is "/". Each drive's root is the
-// directory's canonical path, its label the label in upper case (11
-// characters at most); the current drive is the one whose root holds the
-// working directory, the longest, else the lowest mapped drive at its root.
+// The drive-map text (DOSDRIVES), each input read two ways.
+//
+// As a model: the bytes choose a list of pieces, each an entry (a letter,
+// one of the tree's paths or another, with a label or without) or a piece
+// that is no entry (shorter than three characters, or without "=" second);
+// they are written out as a text, which must parse into exactly the
+// entries chosen. No splitting of the text is repeated here: the entries
+// come from the choices, and the text from the entries.
+//
+// As a text: whatever it holds, each entry parsed from it is one of its
+// comma-separated pieces, rebuilt, in the text's order, and no field holds
+// a comma (nor the label a colon).
+//
+// Both ways, the map made through the environment has the drives the
+// entries name: an entry that names no letter or no directory is skipped,
+// a later entry for a letter replaces an earlier one, and without any
+// drive C: is "/". Each drive's root is the directory's canonical path, its
+// label the label in upper case (11 characters at most); the current drive
+// is the one whose root holds the working directory, the longest, else the
+// lowest mapped drive at its root.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +57,97 @@ const TempTree& Tree() {
   return tree;
 }
 
+// The input's bytes one at a time; zeros once they are used up.
+class Choices {
+ public:
+  explicit Choices(std::string_view bytes) : bytes_(bytes) {}
+  bool Left() const { return next_ < bytes_.size(); }
+  uint8_t Byte() { return next_ < bytes_.size() ? uint8_t(bytes_[next_++]) : 0; }
+  // A character of a text: never NUL (the environment ends there), nor
+  // one of the characters in avoid, which become 'x'.
+  char Char(std::string_view avoid) {
+    char c = char(Byte());
+    return c == '\0' || avoid.find(c) != std::string_view::npos ? 'x' : c;
+  }
+  std::string Text(size_t maxLength, std::string_view avoid) {
+    std::string text(Byte() % (maxLength + 1), ' ');
+    for (char& c : text) c = Char(avoid);
+    return text;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t next_ = 0;
+};
+
+// A directory an entry names: one of the tree's entries, relative or
+// absolute, another host path, or one with any bytes after it.
+std::string ChosenDir(Choices& choices, bool colonsAllowed) {
+  static const char* const kPaths[] = {"a",       "a/deep", "b", "f", "la",    "lx",
+                                       "missing", "/",      ".", "",  "a/../b"};
+  const uint8_t choice = choices.Byte();
+  std::string dir = kPaths[choice % std::size(kPaths)];
+  if (choice & 0x40) dir = Tree().root() + "/" + dir;
+  if (choice & 0x80) dir += choices.Text(6, colonsAllowed ? "," : ",:");
+  return dir;
+}
+
+// The pieces the choices make, joined by commas, and the entries among them.
+std::string ChosenText(std::string_view bytes, std::vector<DriveMapEntry>& entries) {
+  Choices choices(bytes);
+  std::string text;
+  for (int piece = 0; choices.Left() && piece < 40; ++piece) {
+    if (piece > 0) text += ',';
+    const uint8_t kind = choices.Byte() % 4;
+    if (kind == 0) {
+      // No entry: too short, or its second character is not "=".
+      std::string other = choices.Text(5, ",");
+      if (other.size() >= 3 && other[1] == '=') other[1] = '-';
+      text += other;
+      continue;
+    }
+    DriveMapEntry entry{choices.Char(","), "", ""};
+    // The label follows the last colon, so a directory may hold colons
+    // only when a label follows.
+    const bool labelled = kind >= 2;
+    entry.HostDir = ChosenDir(choices, labelled);
+    if (kind == 3) entry.HostDir += ":" + ChosenDir(choices, true);
+    if (labelled) entry.Label = choices.Text(14, ",:");
+    text += std::string(1, entry.Letter) + "=" + entry.HostDir;
+    if (labelled) text += ":" + entry.Label;
+    // "X=" alone is two characters: no entry.
+    if (labelled || !entry.HostDir.empty()) entries.push_back(entry);
+  }
+  return text;
+}
+
+// Each entry is a comma-separated piece of the text, after the one before.
+void CheckEntriesArePieces(const std::string& text, const std::vector<DriveMapEntry>& entries) {
+  size_t from = 0;
+  for (const DriveMapEntry& entry : entries) {
+    if (entry.Letter == ',' || entry.HostDir.find(',') != std::string::npos ||
+        entry.Label.find_first_of(",:") != std::string::npos) {
+      PropertyFailed("an entry's fields hold no separator", Shown(text));
+    }
+    const std::string piece = std::string(1, entry.Letter) + "=" + entry.HostDir +
+                              (entry.Label.empty() ? "" : ":" + entry.Label);
+    bool found = false;
+    for (size_t at = text.find(piece, from); at != std::string::npos && !found;
+         at = text.find(piece, at + 1)) {
+      size_t end = at + piece.size();
+      // An empty label leaves its colon, if it had one, in the piece.
+      if (entry.Label.empty() && end < text.size() && text[end] == ':') ++end;
+      if ((at == 0 || text[at - 1] == ',') && (end == text.size() || text[end] == ',')) {
+        found = true;
+        from = end;
+      }
+    }
+    if (!found)
+      PropertyFailed("each entry is a piece of the text, in order",
+                     Shown(text) + ": " + Shown(piece));
+  }
+}
+
 struct Drive {
   std::string Root, Label;
 };
@@ -62,26 +164,7 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entries as written: each comma-separated piece of at least three
-// characters whose second is "=", with the label after the last colon.
-std::vector<DriveMapEntry> ExpectedEntries(std::string_view text) {
-  std::vector<DriveMapEntry> entries;
-  for (size_t start = 0; start <= text.size();) {
-    size_t comma = std::min(text.find(',', start), text.size());
-    std::string_view entry = text.substr(start, comma - start);
-    start = comma + 1;
-    if (entry.size() < 3 || entry[1] != '=') continue;
-    std::string_view dir = entry.substr(2), label;
-    if (size_t colon = dir.rfind(':'); colon != std::string_view::npos) {
-      label = dir.substr(colon + 1);
-      dir = dir.substr(0, colon);
-    }
-    entries.push_back({entry[0], std::string(dir), std::string(label)});
-  }
-  return entries;
-}
-
-// The drives those entries give, by number.
+// The drives the entries give, by number.
 std::map<int, Drive> ExpectedMap(const std::vector<DriveMapEntry>& entries) {
   std::map<int, Drive> drives;
   for (const DriveMapEntry& entry : entries) {
@@ -89,7 +172,8 @@ std::map<int, Drive> ExpectedMap(const std::vector<DriveMapEntry>& entries) {
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z' || !IsDirectory(entry.HostDir)) continue;
     Drive drive{Canonical(entry.HostDir), ""};
-    for (char c : entry.Label.substr(0, 11)) drive.Label += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    for (char c : entry.Label.substr(0, 11))
+      drive.Label += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     drives[letter - 'A' + 1] = drive;
   }
   if (drives.empty()) drives[3] = {"/", ""};
@@ -100,18 +184,11 @@ bool Holds(const std::string& root, const std::string& dir) {
   return root == "/" || dir == root || dir.compare(0, root.size() + 1, root + "/") == 0;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// The map that DOSDRIVES=text makes has the drives of the entries.
+void CheckMap(const std::string& text, const std::vector<DriveMapEntry>& entries) {
   const std::string workDir = Tree().root();
-  // An environment string ends at its first NUL.
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.substr(0, text.find('\0'));
   setenv("DOSDRIVES", text.c_str(), 1);
   ResetDriveMap();
-
-  const std::vector<DriveMapEntry> entries = ExpectedEntries(text);
-  if (ParseDriveMapText(text) != entries) PropertyFailed("the entries of the text", Shown(text));
   const std::map<int, Drive> expected = ExpectedMap(entries);
   for (int d = 1; d <= 26; ++d) {
     auto it = expected.find(d);
@@ -138,5 +215,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CurrentHostDir(0) != currentDir) {
     PropertyFailed("the current directory", Shown(text) + " gave " + Shown(CurrentHostDir(0)));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  std::vector<DriveMapEntry> chosen;
+  const std::string chosenText = ChosenText(bytes, chosen);
+  if (ParseDriveMapText(chosenText) != chosen)
+    PropertyFailed("the entries written out", Shown(chosenText));
+  CheckMap(chosenText, chosen);
+
+  // An environment string ends at its first NUL.
+  const std::string text(bytes.substr(0, bytes.find('\0')));
+  const std::vector<DriveMapEntry> parsed = ParseDriveMapText(text);
+  CheckEntriesArePieces(text, parsed);
+  CheckMap(text, parsed);
   return 0;
 }
