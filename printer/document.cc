@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/args.h"
+#include "platform/overlay.h"
 #include "printer/document_format.h"
 #include "printer/message_pages.h"
 #include "printer/printer_settings.h"
@@ -89,7 +90,15 @@ class PostScriptFormat : public DocumentFormat {
   void End(TextFile& output) override { WriteTrailer(output); }
 };
 
-std::unique_ptr<DocumentFormat> FormatOf(const ShortStr<>& /*language*/) {
+// The PDF document comes from the overlay pscribe-pdf, so that the
+// libraries it needs are loaded only in the runs that write one.
+std::unique_ptr<DocumentFormat> FormatOf(const ShortStr<>& language) {
+  if (language == "pdf") {
+    using NewFormat = DocumentFormat* (*)();
+    const auto newPdfFormat =
+        reinterpret_cast<NewFormat>(OverlayEntry("pscribe-pdf", "PscribeNewPdfFormat"));
+    return std::unique_ptr<DocumentFormat>(newPdfFormat());
+  }
   return std::make_unique<PostScriptFormat>();
 }
 

@@ -7,7 +7,7 @@
 
 PrinterSettingsRecord PrinterSettings;
 
-const char KnownLanguages[] = "ps";
+const char KnownLanguages[] = "ps,pdf";
 
 namespace {
 

@@ -10,7 +10,7 @@
 struct PrinterSettingsRecord {
   int FirstFile;          // argument position of the first message file
   ShortStr<> OutputName;  // file or device the document goes to
-  ShortStr<> Language;    // printer language; only "ps" is known
+  ShortStr<> Language;    // printer language: "ps" or "pdf"
   int32_t MaxLines;       // pieces printed per message; 0 no limit
 };
 

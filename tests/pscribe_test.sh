@@ -50,7 +50,7 @@ usage:
 
 options:
   -o file     send output to filename, default lpt1
-  -l language select printer language from "ps", default: ps
+  -l language select printer language from "ps,pdf", default: ps
   -m lines    specify maxinum number of lines to print
 
 pscribe@users.noreply.invalid (960202)
@@ -146,6 +146,9 @@ language PS not recognized|-l PS a.msg
 language p not recognized|-l p a.msg
 language s not recognized|-l s a.msg
 language ps,ps not recognized|-l ps,ps a.msg
+language PDF not recognized|-l PDF a.msg
+language df not recognized|-l df a.msg
+language s,p not recognized|-l s,p a.msg
 unknown parameter: -|- a.msg
 unknown parameter: -O|-O out.ps a.msg
 unknown parameter: -oout.ps|-oout.ps a.msg

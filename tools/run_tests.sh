@@ -29,6 +29,17 @@ command -v groff >/dev/null || needed+=(groff-base)
 # The printer's MIME decoding, found through pkg-config.
 command -v pkg-config >/dev/null || needed+=(pkgconf)
 [[ -e /usr/include/gmime-3.0/gmime/gmime.h ]] || needed+=(libgmime-3.0-dev)
+# The PDF document: glyphs and subsets, fonts, paper size, compression; its
+# fonts; and the tools its tests read it with.
+[[ -e /usr/include/harfbuzz/hb-subset.h ]] || needed+=(libharfbuzz-dev)
+[[ -e /usr/include/fontconfig/fontconfig.h ]] || needed+=(libfontconfig-dev)
+[[ -e /usr/include/paper.h ]] || needed+=(libpaper-dev)
+[[ -e /usr/include/libdeflate.h ]] || needed+=(libdeflate-dev)
+[[ -e /usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf ]] || needed+=(fonts-urw-base35)
+[[ -e /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf ]] || needed+=(fonts-droid-fallback)
+[[ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]] || needed+=(fonts-dejavu-core)
+command -v qpdf >/dev/null || needed+=(qpdf)
+command -v pdftotext >/dev/null || needed+=(poppler-utils)
 if ((${#needed[@]})); then
   if [[ $(id -u) == 0 ]]; then
     apt-get update
