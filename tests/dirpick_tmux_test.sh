@@ -149,8 +149,7 @@ cursor_is() { [ "$(cursor)" = "$1" ]; }
 # expect_cells WHAT ROW COLUMN TEXT: the row comes to show TEXT from COLUMN.
 expect_cells() {
   wait_until shows "$2" "$3" "$4" && return
-  fail "$session: $1: row $2 is [$(row "$2")]"
-  pane | sed 's/^/  | /'
+  fail_in_pane "$session: $1: row $2 is [$(row "$2")]"
 }
 
 # settle: waits until two captures of the pane a moment apart agree and
@@ -191,13 +190,13 @@ start_pane() {
 # shown down to its bottom right corner.
 start_dialog() {
   start_pane "$@" || return 1
-  wait_until pane_shows 'Open - ' || { fail "$session: no dialog"; pane; return 1; }
-  wait_until shows 21 75 '┘' || { fail "$session: the dialog is not drawn whole"; pane; return 1; }
+  wait_until pane_shows 'Open - ' || { fail_in_pane "$session: no dialog"; return 1; }
+  wait_until shows 21 75 '┘' || { fail_in_pane "$session: the dialog is not drawn whole"; return 1; }
 }
 
 # finish_dialog CODE: dirpick exited with CODE and the pane is as before.
 finish_dialog() {
-  wait_until test -s "$state.exit" || { fail "$session: dirpick did not end"; pane; return 1; }
+  wait_until test -s "$state.exit" || { fail_in_pane "$session: dirpick did not end"; return 1; }
   local code
   code=$(cat "$state.exit")
   [ "$code" = "$1" ] || fail "$session: exit code $code, not $1"
