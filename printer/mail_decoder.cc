@@ -2,6 +2,8 @@
 
 #include <gmime/gmime.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -113,12 +115,54 @@ void AddLine(std::string text, bool inHeaderBlock, std::vector<DisplayLine>& lin
   lines.push_back({std::move(text), inHeaderBlock});
 }
 
+// Bytes that MadeSafe leaves as they are: printable ASCII and the tab.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
+  plain['\t'] = true;
+  return plain;
+}();
+
+// The lines of utf8 (as SplitLines splits them), made safe. One pass finds
+// a line's end and whether it needs MadeSafe at all: most lines do not.
 void AddText(std::string_view utf8, std::vector<DisplayLine>& lines) {
-  for (std::string_view line : SplitLines(utf8)) AddLine(MadeSafe(line), false, lines);
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    size_t end = pos;
+    bool plain = true;
+    for (; end < utf8.size(); ++end) {
+      const char c = utf8[end];
+      if (kPlainBytes[uint8_t(c)]) continue;
+      if (c == '\n' || c == '\r') break;
+      plain = false;
+    }
+    const std::string_view line = utf8.substr(pos, end - pos);
+    AddLine(plain ? std::string(line) : MadeSafe(line), false, lines);
+    pos = end + (utf8.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+}
+
+// Text of no declared charset, converted only where it is not UTF-8 (most
+// mail is, and is taken as it stands).
+void AddUndeclaredText(std::string_view bytes, std::vector<DisplayLine>& lines) {
+  if (IsValidUtf8(bytes)) {
+    AddText(bytes, lines);
+  } else {
+    AddText(UndeclaredToUtf8(bytes), lines);
+  }
 }
 
 void AddHeaderLines(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
   for (const Field& field : block.Fields) {
+    bool encoded = false;
+    for (std::string_view line : field) encoded = encoded || line.find("=?") != line.npos;
+    if (!encoded) {  // most fields: the lines as they are
+      for (std::string_view line : field) {
+        AddLine(MadeSafe(IsValidUtf8(line) ? std::string(line) : UndeclaredToUtf8(line)), true,
+                lines);
+      }
+      continue;
+    }
     std::string text;
     for (std::string_view line : field) {
       if (!text.empty()) text += '\n';
@@ -132,79 +176,153 @@ void AddHeaderLines(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
 }
 
 std::string ReadStream(GMimeStream* stream) {
-  GObjectPtr<GMimeStream> memory(g_mime_stream_mem_new());
+  std::string bytes;
+  char buffer[16384];
   g_mime_stream_reset(stream);
-  g_mime_stream_write_to_stream(stream, memory.get());
-  const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  for (ssize_t got; (got = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, size_t(got));
+  }
+  return bytes;
 }
 
-struct PartContent {
-  std::string Bytes;      // decoded
-  std::string NotBase64;  // base64 content from its first line that is not base64
+std::string MimeType(GMimeContentType* type) {
+  OwnedText mimeType(g_mime_content_type_get_mime_type(type));
+  return MadeSafe(mimeType ? mimeType.get() : "");
+}
+
+// Whether the Content-Type field value is one GMime could not read (it then
+// assumes application/octet-stream): such a part is read as text, as a
+// message without the field would be.
+bool IsUnreadableType(GMimeContentType* type, std::string_view value) {
+  return g_mime_content_type_is_type(type, "application", "octet-stream") &&
+         !StartsWithNoCase(TrimLeft(value), "application/octet-stream");
+}
+
+// What decides how a leaf part shows.
+struct LeafFields {
+  GMimeContentType* Type;
+  bool UnreadableType;
+  const char* FileName;  // null for none
 };
 
-PartContent ContentOf(GMimePart* part) {
-  PartContent content;
-  GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
-  if (!wrapper) return content;
-  switch (g_mime_data_wrapper_get_encoding(wrapper)) {
-    case GMIME_CONTENT_ENCODING_BASE64: {
-      const std::string encoded = ReadStream(g_mime_data_wrapper_get_stream(wrapper));
-      Base64Decoded decoded = DecodeBase64(encoded);
-      content.Bytes = std::move(decoded.Bytes);
-      content.NotBase64 = decoded.NotBase64;
-      break;
-    }
-    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
-      content.Bytes = DecodeQuotedPrintable(ReadStream(g_mime_data_wrapper_get_stream(wrapper)));
-      break;
-    default: {  // identity, or uuencode, which GMime decodes
-      GObjectPtr<GMimeStream> memory(g_mime_stream_mem_new());
-      g_mime_data_wrapper_write_to_stream(wrapper, memory.get());
-      content.Bytes = ReadStream(memory.get());
-      break;
-    }
+// A leaf part whose content decodes to bytes; notBase64 is base64 content
+// that did not decode.
+void AddLeaf(const LeafFields& fields, std::string_view bytes, std::string_view notBase64,
+             std::vector<DisplayLine>& lines) {
+  const bool text =
+      g_mime_content_type_is_type(fields.Type, "text", "plain") || fields.UnreadableType;
+  if (!text || fields.FileName) {
+    std::string line = "[Part: " + MimeType(fields.Type);
+    if (fields.FileName) line += ", \"" + MadeSafe(fields.FileName) + "\"";
+    line += ", " + std::to_string(bytes.size()) + " bytes]";
+    AddLine(std::move(line), false, lines);
   }
-  return content;
+  if (!text) return;
+  const char* charset = g_mime_content_type_get_parameter(fields.Type, "charset");
+  AddText(CharsetToUtf8(bytes, charset ? charset : ""), lines);
+  if (!notBase64.empty()) {
+    AddLine("[Not base64 from here on; shown as it stands]", false, lines);
+    AddUndeclaredText(notBase64, lines);
+  }
 }
 
-std::string MimeType(GMimeObject* object) {
-  OwnedText type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
-  return MadeSafe(type ? type.get() : "");
+// The encodings decoded here rather than by GMime (see transfer_encoding.h
+// for why); GMime decodes the rest (uuencode).
+bool IsDecodedHere(GMimeContentEncoding encoding) {
+  switch (encoding) {
+    case GMIME_CONTENT_ENCODING_DEFAULT:
+    case GMIME_CONTENT_ENCODING_7BIT:
+    case GMIME_CONTENT_ENCODING_8BIT:
+    case GMIME_CONTENT_ENCODING_BINARY:
+    case GMIME_CONTENT_ENCODING_BASE64:
+    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// A Content-Type field that GMime could not read (it then assumes
-// application/octet-stream): such a part is read as text, as a message
-// without the field would be.
-bool HasUnreadableType(GMimeObject* object) {
-  const char* field = g_mime_object_get_header(object, "Content-Type");
-  return field &&
-         g_mime_content_type_is_type(g_mime_object_get_content_type(object), "application",
-                                     "octet-stream") &&
-         !StartsWithNoCase(TrimLeft(field), "application/octet-stream");
+void AddEncodedLeaf(const LeafFields& fields, GMimeContentEncoding encoding,
+                    std::string_view encoded, std::vector<DisplayLine>& lines) {
+  if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
+    const Base64Decoded decoded = DecodeBase64(encoded);
+    AddLeaf(fields, decoded.Bytes, decoded.NotBase64, lines);
+  } else if (encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) {
+    AddLeaf(fields, DecodeQuotedPrintable(encoded), {}, lines);
+  } else {
+    AddLeaf(fields, encoded, {}, lines);
+  }
 }
 
 void AddPart(GMimePart* part, std::vector<DisplayLine>& lines) {
   GMimeObject* object = GMIME_OBJECT(part);
-  const bool text =
-      g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", "plain") ||
-      HasUnreadableType(object);
-  const PartContent content = ContentOf(part);
-  const char* fileName = g_mime_part_get_filename(part);
-  if (!text || fileName) {
-    std::string line = "[Part: " + MimeType(object);
-    if (fileName) line += ", \"" + MadeSafe(fileName) + "\"";
-    line += ", " + std::to_string(content.Bytes.size()) + " bytes]";
-    AddLine(std::move(line), false, lines);
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  const char* typeField = g_mime_object_get_header(object, "Content-Type");
+  const LeafFields fields{type, typeField && IsUnreadableType(type, typeField),
+                          g_mime_part_get_filename(part)};
+  GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+  if (!wrapper) {
+    AddLeaf(fields, "", {}, lines);
+  } else if (const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
+             IsDecodedHere(encoding)) {
+    AddEncodedLeaf(fields, encoding, ReadStream(g_mime_data_wrapper_get_stream(wrapper)), lines);
+  } else {
+    GObjectPtr<GMimeStream> decoded(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(wrapper, decoded.get());
+    AddLeaf(fields, ReadStream(decoded.get()), {}, lines);
   }
-  if (!text) return;
-  const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
-  AddText(CharsetToUtf8(content.Bytes, charset ? charset : ""), lines);
-  if (!content.NotBase64.empty()) {
-    AddLine("[Not base64 from here on; shown as it stands]", false, lines);
-    AddText(UndeclaredToUtf8(content.NotBase64), lines);
+}
+
+// The value of the first field named name (without the colon, any case),
+// its lines joined; empty if there is none, and found says so.
+std::string FieldText(const HeaderBlock& block, std::string_view name, bool& found) {
+  for (const Field& field : block.Fields) {
+    const size_t colon = field[0].find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view fieldName = TrimRight(field[0].substr(0, colon));
+    if (fieldName.size() != name.size() || !StartsWithNoCase(fieldName, name)) continue;
+    std::string value(field[0].substr(colon + 1));
+    for (size_t i = 1; i < field.size(); ++i) {
+      value += ' ';
+      value += field[i];
+    }
+    found = true;
+    return value;
   }
+  found = false;
+  return "";
+}
+
+// The body of a message that is one leaf part, read from the header fields
+// without GMime's parser (most mail, and much faster); false when the body
+// needs the parser (multipart, message, uuencode).
+bool AddSinglePart(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
+  bool hasType;
+  const std::string typeText = FieldText(block, "content-type", hasType);
+  GObjectPtr<GMimeContentType> type(
+      g_mime_content_type_parse(nullptr, hasType ? typeText.c_str() : "text/plain"));
+  if (g_mime_content_type_is_type(type.get(), "multipart", "*") ||
+      g_mime_content_type_is_type(type.get(), "message", "*")) {
+    return false;
+  }
+  bool hasEncoding;
+  const std::string encodingText = FieldText(block, "content-transfer-encoding", hasEncoding);
+  const GMimeContentEncoding encoding =
+      hasEncoding ? g_mime_content_encoding_from_string(std::string(TrimLeft(encodingText)).c_str())
+                  : GMIME_CONTENT_ENCODING_DEFAULT;
+  if (!IsDecodedHere(encoding)) return false;
+  bool hasDisposition;
+  const std::string dispositionText = FieldText(block, "content-disposition", hasDisposition);
+  GObjectPtr<GMimeContentDisposition> disposition(
+      hasDisposition ? g_mime_content_disposition_parse(nullptr, dispositionText.c_str())
+                     : nullptr);
+  const char* fileName =
+      disposition ? g_mime_content_disposition_get_parameter(disposition.get(), "filename")
+                  : nullptr;
+  if (!fileName) fileName = g_mime_content_type_get_parameter(type.get(), "name");
+  const LeafFields fields{type.get(), hasType && IsUnreadableType(type.get(), typeText), fileName};
+  AddEncodedLeaf(fields, encoding, block.Body, lines);
+  return true;
 }
 
 void AddObject(GMimeObject* object, int depth, std::vector<DisplayLine>& lines);
@@ -218,8 +336,10 @@ void AddMultipart(GMimeMultipart* multipart, int depth, std::vector<DisplayLine>
     const char* epilogue = g_mime_multipart_get_epilogue(multipart);
     const std::string rest = std::string(prologue ? prologue : "") + (epilogue ? epilogue : "");
     if (rest.empty()) return;
-    AddLine("[No parts found in this " + MimeType(object) + "; shown as it stands]", false, lines);
-    AddText(UndeclaredToUtf8(rest), lines);
+    AddLine("[No parts found in this " + MimeType(g_mime_object_get_content_type(object)) +
+                "; shown as it stands]",
+            false, lines);
+    AddUndeclaredText(rest, lines);
     return;
   }
   if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart",
@@ -251,7 +371,9 @@ void AddMessage(GMimeMessage* message, int depth, std::vector<DisplayLine>& line
 
 void AddObject(GMimeObject* object, int depth, std::vector<DisplayLine>& lines) {
   if (depth > kMaxDepth) {
-    AddLine("[Part: " + MimeType(object) + ", nested too deep; not shown]", false, lines);
+    AddLine("[Part: " + MimeType(g_mime_object_get_content_type(object)) +
+                ", nested too deep; not shown]",
+            false, lines);
   } else if (GMIME_IS_MESSAGE_PART(object)) {
     GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
     if (message) AddMessage(message, depth, lines);
@@ -285,6 +407,11 @@ DecodedMessage DecodeMessage(std::string_view rawMessage) {
       mime += '\n';
     }
   }
+  if (mime.empty()) {  // no MIME: text/plain of no declared charset
+    AddUndeclaredText(block.Body, decoded.Lines);
+    return decoded;
+  }
+  if (AddSinglePart(block, decoded.Lines)) return decoded;
   mime += '\n';
   mime += block.Body;
   GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(mime.data(), mime.size()));
@@ -295,7 +422,7 @@ DecodedMessage DecodeMessage(std::string_view rawMessage) {
   if (body) {
     AddObject(body, 0, decoded.Lines);
   } else {
-    AddText(UndeclaredToUtf8(block.Body), decoded.Lines);
+    AddUndeclaredText(block.Body, decoded.Lines);
   }
   return decoded;
 }

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace printer {
@@ -56,17 +57,6 @@ int32_t NextCodePoint(std::string_view text, size_t pos, size_t& length) {
   if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
   length = count;
   return c;
-}
-
-bool IsValidUtf8(std::string_view text) {
-  for (size_t pos = 0, length; pos < text.size(); pos += length) {
-    if (uint8_t(text[pos]) < 0x80) {
-      length = 1;
-    } else if (NextCodePoint(text, pos, length) < 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Printable ASCII or a tab: a byte that MadeSafe keeps as it is.
@@ -154,6 +144,25 @@ bool IconvToUtf8(std::string_view bytes, const std::string& charset, std::string
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (pos + 8 <= text.size()) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + pos, 8);
+      if ((eight & kHighBits) == 0) {  // eight ASCII bytes
+        pos += 8;
+        continue;
+      }
+    }
+    size_t length = 1;
+    if (uint8_t(text[pos]) >= 0x80 && NextCodePoint(text, pos, length) < 0) return false;
+    pos += length;
+  }
+  return true;
+}
 
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
   std::string name = Lower(charset.substr(0, charset.find('*')));  // RFC 2231 language

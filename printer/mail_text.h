@@ -20,6 +20,10 @@ std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
 // UTF-8 stays as it is, any other line reads as Windows-1252.
 std::string UndeclaredToUtf8(std::string_view bytes);
 
+// Whether text is valid UTF-8 throughout (undeclared text that is needs no
+// conversion).
+bool IsValidUtf8(std::string_view text);
+
 // text (UTF-8, possibly invalid) with nothing in it that a page or a
 // terminal would act on: a byte that is not part of valid UTF-8 and a C1
 // control become U+FFFD, the C0 controls but the tab their control
