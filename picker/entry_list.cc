@@ -113,38 +113,61 @@ void RecycleList(EntryList& list) {
 
 namespace {
 
-// Joins two chains sorted by name into one; of equal names, the rows of
-// first come before those of second, so the merge is stable.
-EntryNode* MergeByName(EntryNode* first, EntryNode* second) {
-  EntryNode* merged = nullptr;
-  EntryNode** tail = &merged;
-  while (first != nullptr && second != nullptr) {
-    if (second->Name < first->Name) {
-      *tail = second;
-      second = second->Next;
+// A chain of rows in ascending order (equal names allowed).
+struct Run {
+  EntryNode* First;
+  EntryNode* Last;
+};
+
+// Detaches the run at the front of chain, which moves on past it.
+Run TakeRun(EntryNode*& chain) {
+  Run run{chain, chain};
+  while (run.Last->Next != nullptr && !(run.Last->Next->Name < run.Last->Name)) {
+    run.Last = run.Last->Next;
+  }
+  chain = run.Last->Next;
+  run.Last->Next = nullptr;
+  return run;
+}
+
+// Links the rows of two runs, merged by name, at tail; of equal names, the
+// rows of first come before those of second, so the merge is stable.
+// Returns where the next rows go.
+EntryNode** MergeAt(EntryNode** tail, Run first, Run second) {
+  EntryNode* a = first.First;
+  EntryNode* b = second.First;
+  while (a != nullptr && b != nullptr) {
+    if (b->Name < a->Name) {
+      *tail = b;
+      b = b->Next;
     } else {
-      *tail = first;
-      first = first->Next;
+      *tail = a;
+      a = a->Next;
     }
     tail = &(*tail)->Next;
   }
-  *tail = first != nullptr ? first : second;
-  return merged;
+  *tail = a != nullptr ? a : b;
+  return &(a != nullptr ? first.Last : second.Last)->Next;
 }
 
-// Detaches the first count (at least 1) nodes of chain, which moves on past
-// them, and returns them sorted. The recursion is only log2(count) deep.
-EntryNode* SortFirstRows(EntryNode*& chain, int32_t count) {
-  if (count == 1) {
-    EntryNode* node = chain;
-    chain = node->Next;
-    node->Next = nullptr;
-    return node;
+// Merges neighbouring runs of chain, pass after pass, until one is left (a
+// natural merge sort). A scan's rows come in long runs (a directory's
+// aliases are numbered in the host names' order), so a few passes sort
+// them; any order takes log2(rows) passes at most.
+EntryNode* MergeRuns(EntryNode* chain) {
+  for (;;) {
+    EntryNode* merged = nullptr;
+    EntryNode** tail = &merged;
+    int32_t merges = 0;
+    while (chain != nullptr) {
+      Run first = TakeRun(chain);
+      Run second = chain != nullptr ? TakeRun(chain) : Run{nullptr, nullptr};
+      tail = MergeAt(tail, first, second);
+      ++merges;
+    }
+    if (merges <= 1) return merged;
+    chain = merged;
   }
-  int32_t half = count / 2;
-  EntryNode* front = SortFirstRows(chain, half);
-  EntryNode* back = SortFirstRows(chain, count - half);
-  return MergeByName(front, back);
 }
 
 }  // namespace
@@ -152,19 +175,17 @@ EntryNode* SortFirstRows(EntryNode*& chain, int32_t count) {
 // Repeatedly taking the greatest name (the frontmost of equals) and putting
 // it in front gives ascending names with equal names in reverse order. A
 // stable merge sort of the reversed chain gives the same order in
-// n log n time, which directories of many thousand files need.
+// n log n time at most, which directories of many thousand files need.
 void SortByName(EntryList& list) {
   marked.clear();
   EntryNode* reversed = nullptr;
-  int32_t count = 0;
   while (list != nullptr) {
     EntryNode* node = list;
     list = node->Next;
     node->Next = reversed;
     reversed = node;
-    ++count;
   }
-  if (count > 0) list = SortFirstRows(reversed, count);
+  if (reversed != nullptr) list = MergeRuns(reversed);
 }
 
 EntryNode* FindPredecessor(EntryNode* target, EntryNode* start) {
