@@ -8,6 +8,7 @@
 #include "picker/entry_list.h"
 #include "picker/picker_settings.h"
 #include "picker/text_windows.h"
+#include "platform/dir_search.h"
 #include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "strutil/string_routines.h"
@@ -87,6 +88,29 @@ void ShowPathTooLong() {
   CloseMessageBox();
 }
 
+// Scans CurrentDir and shows its lists from their first rows.
+void ShowCurrentDirectory(DialogState& d) {
+  ScanDirectory();
+  d.FileCursor = FileList;
+  d.PathCursor = PathList;
+  DrawFileList(d.FileCursor);
+  DrawDirList(d.PathCursor);
+}
+
+// Whether path names what the lists showed under it. An entry created
+// since the listing can give the aliases to other files: then the
+// directory is listed again, a box says so until a key is pressed, and the
+// user chooses anew.
+bool StillAsListed(DialogState& d, ShortStr<> path) {
+  if (NamesAsListed(path)) return true;
+  ShowCurrentDirectory(d);
+  DrawPathLine(PickerSettings.CurrentDir);
+  ShowMessageBox(10, 10, "Names changed: listed again");
+  ReadCommandKey();
+  CloseMessageBox();
+  return false;
+}
+
 // A path that the result cannot hold whole is not chosen: cut, it would
 // name another file or none.
 void Choose(DialogState& d) {
@@ -96,17 +120,10 @@ void Choose(DialogState& d) {
     ShowPathTooLong();
     return;
   }
-  PickerSettings.Result = dir + d.FileCursor->Name;
+  ShortStr<> path = dir + d.FileCursor->Name;
+  if (!StillAsListed(d, path)) return;
+  PickerSettings.Result = path;
   d.Done = true;
-}
-
-// Scans CurrentDir and shows its lists from their first rows.
-void ShowCurrentDirectory(DialogState& d) {
-  ScanDirectory();
-  d.FileCursor = FileList;
-  d.PathCursor = PathList;
-  DrawFileList(d.FileCursor);
-  DrawDirList(d.PathCursor);
 }
 
 // Makes dir the current directory and shows its lists. A directory whose
@@ -127,10 +144,10 @@ void EnterDirectory(DialogState& d) {
   if (d.PathCursor == nullptr) return;
   // A name that does not fit makes a cut path, which leaves no room for
   // the scan either.
-  if (GoTo(d, d.PathCursor->Name == ".." ? ParentPath(s.CurrentDir)
-                                         : WithBackslash(s.CurrentDir) + d.PathCursor->Name)) {
-    DrawPathLine(s.CurrentDir);
-  }
+  ShortStr<> dir = d.PathCursor->Name == ".." ? ParentPath(s.CurrentDir)
+                                              : WithBackslash(s.CurrentDir) + d.PathCursor->Name;
+  if (ScanFits(dir) && !StillAsListed(d, dir)) return;
+  if (GoTo(d, dir)) DrawPathLine(s.CurrentDir);
 }
 
 // Goes to the directory the drive had when the program started: the

@@ -1,7 +1,6 @@
 #include "picker/picker_settings.h"
 
 #include "picker/directory_scan.h"
-
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -122,6 +121,11 @@ void ParsePickerCommandLine() {
   SetDefaults();
   ReadOptions();
   if (s.OutputName.empty()) PickerUsageError("-o is required");
+  // The scan would list the directory the pattern names, while the top
+  // line and every chosen path name the start directory.
+  if (s.Pattern.view().find_first_of("\\/:") != std::string_view::npos) {
+    PickerUsageError("-i pattern holds a path");
+  }
   if (s.CurrentDir.empty()) s.CurrentDir = LowerCase(GetDir(0));
   // A drive alone ("d:") starts in that drive's current directory; any
   // other path is taken exactly as typed.

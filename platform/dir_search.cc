@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -151,6 +151,40 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
   for (std::thread& helper : helpers) helper.join();
 }
 
+// The last search that listed a directory's entries: where its path led
+// and the names it listed them by, so that a name from the listing can be
+// checked later against the directory as it is then.
+struct Listing {
+  DosPathParts Dir;
+  std::vector<std::string> Steps;  // host paths along Dir, see HostPathSteps
+  std::unique_ptr<DirectoryNames> Names;
+
+  // The host name of the entry listed as dosName; false when none was.
+  bool HostNameOf(std::string_view dosName, std::string& hostName) const {
+    DosForm wanted;
+    if (!FormOfName(dosName, wanted)) return false;
+    // The DOS names are made again rather than kept: a choice is rare, and
+    // a large listing's names would cost as much as its rows.
+    std::vector<DosForm> forms(Names->size());
+    Names->Name(forms.data());
+    auto found = std::find(forms.begin(), forms.end(), wanted);
+    if (found == forms.end()) return false;
+    hostName = Names->HostName(found - forms.begin());
+    return true;
+  }
+};
+
+std::unique_ptr<Listing>& LastListing() {
+  static std::unique_ptr<Listing> listing;
+  return listing;
+}
+
+std::string JoinedHostPath(std::string dir, std::string_view name) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  dir += name;
+  return dir;
+}
+
 }  // namespace
 
 struct SearchRec::SearchState {
@@ -180,8 +214,11 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   ShortStr<> dirPath = cut == std::string_view::npos ? "" : text.substr(0, cut + 1);
   ShortStr<> pattern = cut == std::string_view::npos ? text : text.substr(cut + 1);
 
-  std::string hostDir;
-  if (HostPathOf(dirPath, PathUse::kExisting, hostDir) != 0) return kPathNotFound;
+  // A listing replaces the last one, also when it fails.
+  if (attr != kAttrVolumeId) LastListing().reset();
+  std::vector<std::string> steps;
+  if (HostPathSteps(dirPath, PathUse::kExisting, steps) != 0) return kPathNotFound;
+  const std::string hostDir = steps.back();
   auto progress = std::make_shared<SearchRec::SearchState>();
   progress->DirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (progress->DirFd < 0) {
@@ -198,13 +235,14 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
       progress->First.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
     }
   } else {
-    DirectoryNames names;
-    if (!names.Read(progress->DirFd)) return kPathNotFound;
-    names.Sort();
-    progress->DosNames = std::make_unique<PageArray<DosForm>>(names.size());
-    progress->Facts = std::make_unique<PageArray<EntryFacts>>(names.size());
-    NameAndStat(progress->DirFd, attr, names, PatternForm(pattern), *progress->DosNames,
+    auto names = std::make_unique<DirectoryNames>();
+    if (!names->Read(progress->DirFd)) return kPathNotFound;
+    names->Sort();
+    progress->DosNames = std::make_unique<PageArray<DosForm>>(names->size());
+    progress->Facts = std::make_unique<PageArray<EntryFacts>>(names->size());
+    NameAndStat(progress->DirFd, attr, *names, PatternForm(pattern), *progress->DosNames,
                 *progress->Facts);
+    LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), std::move(names)});
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
         if (MatchesPattern(dots, pattern) && fstatat(progress->DirFd, dots, &st, 0) == 0) {
@@ -243,4 +281,29 @@ DosError FindNext(SearchRec& rec) {
   }
   rec.Progress.reset();
   return kNoMoreFiles;
+}
+
+bool NamesAsListed(ShortStr<> dosPath) {
+  const Listing* listing = LastListing().get();
+  if (listing == nullptr) return true;
+  DosPathParts path = PartsOf(dosPath);
+  const DosPathParts& dir = listing->Dir;
+  if (path.Drive != dir.Drive || path.FromRoot != dir.FromRoot) return true;
+  size_t shared = 0;
+  while (shared < path.Components.size() && shared < dir.Components.size() &&
+         path.Components[shared] == dir.Components[shared]) {
+    ++shared;
+  }
+  std::string listed;
+  if (shared == path.Components.size()) {
+    listed = listing->Steps[shared];
+  } else if (shared == dir.Components.size() && shared + 1 == path.Components.size()) {
+    std::string hostName;
+    if (!listing->HostNameOf(path.Components.back(), hostName)) return false;
+    listed = JoinedHostPath(listing->Steps.back(), hostName);
+  } else {
+    return true;
+  }
+  std::string now;
+  return HostPathOf(dosPath, PathUse::kExisting, now) == kNoError && now == listed;
 }

@@ -46,4 +46,14 @@ struct SearchRec {
 // The next entry of the same search: 0, or 18 when there is none.
 [[nodiscard]] DosError FindNext(SearchRec& rec);
 
+// Aliases go in the byte order of a directory's host names, so an entry
+// created after a listing can move them: whether dosPath names now the host
+// entry it named when the last search that listed a directory's entries
+// did so. That is, for the directory listed, for a directory on the way to
+// it (a path made of its first components), and for one of the entries
+// listed (the directory and the name the entry was listed by). True for any
+// other path, and when no listing was made or the last one failed; false
+// when the entry is gone.
+bool NamesAsListed(ShortStr<> dosPath);
+
 #endif  // PLATFORM_DIR_SEARCH_H_

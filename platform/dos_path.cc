@@ -72,46 +72,56 @@ uint8_t DriveOfPath(ShortStr<> dosPath) {
   return HasDrivePrefix(path) ? DriveNumber(path[0]) : CurrentDrive();
 }
 
-DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
+DosPathParts PartsOf(ShortStr<> dosPath) {
   std::string_view path = dosPath.view();
-  uint8_t drive = DriveOfPath(dosPath);
+  DosPathParts parts;
+  parts.Drive = DriveOfPath(dosPath);
   if (HasDrivePrefix(path)) path.remove_prefix(2);
-  std::string root = DriveRoot(drive);
-  if (root.empty()) return kPathNotFound;
-
-  std::vector<std::string_view> components;
+  parts.FromRoot = !path.empty() && IsSeparator(path[0]);
   for (size_t pos = 0; pos < path.size();) {
     size_t end = pos;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (end > pos) components.push_back(path.substr(pos, end - pos));
+    if (end > pos) parts.Components.emplace_back(path.substr(pos, end - pos));
     pos = end + 1;
   }
+  return parts;
+}
 
-  std::string dir =
-      !path.empty() && IsSeparator(path[0]) ? root : CurrentHostDir(drive);
-  for (size_t i = 0; i < components.size(); ++i) {
-    std::string_view component = components[i];
-    if (component == ".") continue;
+DosError HostPathSteps(ShortStr<> dosPath, PathUse use, std::vector<std::string>& steps) {
+  DosPathParts parts = PartsOf(dosPath);
+  std::string root = DriveRoot(parts.Drive);
+  if (root.empty()) return kPathNotFound;
+  std::string dir = parts.FromRoot ? root : CurrentHostDir(parts.Drive);
+  steps.assign(1, dir);
+  for (size_t i = 0; i < parts.Components.size(); ++i) {
+    const std::string& component = parts.Components[i];
+    bool last = i + 1 == parts.Components.size();
+    std::string hostName;
     if (component == "..") {
       if (dir.size() > root.size()) dir.erase(std::max(dir.rfind('/'), size_t{1}));
-      continue;
+    } else if (component != ".") {
+      switch (FindEntry(dir, component, parts.Drive, hostName)) {
+        case NamingLookup::kFound:
+          dir = Joined(dir, hostName);
+          break;
+        case NamingLookup::kNoEntry:
+          if (!last) return kPathNotFound;
+          if (use == PathUse::kExisting) return kFileNotFound;
+          if (component.find('\0') != std::string::npos) return kPathNotFound;
+          dir = Joined(dir, component);
+          break;
+        case NamingLookup::kNoDirectory:
+          return kPathNotFound;
+      }
     }
-    bool last = i + 1 == components.size();
-    std::string hostName;
-    switch (FindEntry(dir, component, drive, hostName)) {
-      case NamingLookup::kFound:
-        dir = Joined(dir, hostName);
-        break;
-      case NamingLookup::kNoEntry:
-        if (!last) return kPathNotFound;
-        if (use == PathUse::kExisting) return kFileNotFound;
-        if (component.find('\0') != std::string_view::npos) return kPathNotFound;
-        dir = Joined(dir, component);
-        break;
-      case NamingLookup::kNoDirectory:
-        return kPathNotFound;
-    }
+    steps.push_back(dir);
   }
-  hostPath = dir;
   return kNoError;
+}
+
+DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath) {
+  std::vector<std::string> steps;
+  DosError error = HostPathSteps(dosPath, use, steps);
+  if (error == kNoError) hostPath = steps.back();
+  return error;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "strutil/short_str.h"
@@ -30,5 +31,19 @@ DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
 
 // The drive a DOS path names: its "X:" prefix, else the current drive.
 uint8_t DriveOfPath(ShortStr<> dosPath);
+
+// A DOS path taken apart: its drive, whether it starts at the root, and its
+// components ("." and ".." among them; empty ones left out).
+struct DosPathParts {
+  uint8_t Drive;
+  bool FromRoot;
+  std::vector<std::string> Components;
+};
+DosPathParts PartsOf(ShortStr<> dosPath);
+
+// As HostPathOf, with the host directory the path starts from and the host
+// path after each of its components: steps[i] after the first i components
+// of PartsOf(dosPath), the host path itself last.
+DosError HostPathSteps(ShortStr<> dosPath, PathUse use, std::vector<std::string>& steps);
 
 #endif  // PLATFORM_DOS_PATH_H_

@@ -15,7 +15,13 @@
 // signal number for the others, as a shell reports a death by signal. Every
 // other signal whose default action ends the process (SIGQUIT, SIGALRM,
 // SIGUSR1, SIGSEGV...) restores and then ends it by that default action,
-// unless the signal was ignored or handled already at the first use.
+// unless the signal was ignored or handled already at the first use. A
+// signal the caller ignored stays ignored, SIGINT, SIGTERM and SIGHUP too.
+//
+// Job control: SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and then
+// stop the process; when it is continued in the foreground it sets its
+// modes and the alternate screen again and redraws the whole screen, and
+// in the background it leaves the terminal alone until it is brought back.
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 

@@ -54,6 +54,11 @@ check_usage "-m requires an integer" -o out -m 0
 check_usage "unknown parameter: -O" -O out
 check_usage "-o is required" -t title
 check_usage "could not write to nodir\\out" -o 'nodir\out'
+# A pattern that holds a path would list another directory than the one
+# every chosen path is built on.
+for pattern in 'src\*.*' '..\w*.*' 'src/*.c' 'c:*.*'; do
+  check_usage "-i pattern holds a path" -o out -i "$pattern"
+done
 
 # ---------------------------------------------------------------- keys from a pipe
 # Without a terminal the keys come from standard input. An Esc that ends the
@@ -116,6 +121,8 @@ for i in $(seq 1 12); do printf 'before line %d \033[1;33mcolour\033[0m text\n' 
 printf 'prompt> '
 : >"$state.ready"
 while [ ! -e "$state.go" ]; do sleep 0.05; done
+# Signals ignored as a caller ignores them (trap '' TERM, nohup).
+[ -n "${IGNORED_SIGNALS:-}" ] && trap '' $IGNORED_SIGNALS
 if [ -n "${MEMLIMIT:-}" ]; then
   # In c:\many under a memory limit, the errors kept apart from the pane.
   (cd ../many && ulimit -v "$MEMLIMIT" && exec "$DIRPICK" "$@" 2>"$state.stderr")
@@ -177,6 +184,7 @@ start_pane() {
   state="$work/state/$session"
   new_pane "$session" \
     env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" \
+    IGNORED_SIGNALS="${IGNORED_SIGNALS:-}" \
     PATH="${PANE_PATH:-$PATH}" LPJOB="${LPJOB:-}" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
@@ -337,6 +345,118 @@ for signal in QUIT:131 TERM:143; do
   fi
 done
 
+# Signals the caller ignored stay ignored: TERM, HUP and INT change
+# nothing, and the dialog goes on.
+if IGNORED_SIGNALS='TERM HUP INT' start_dialog ignored -o 'c:\out.txt'; then
+  pid=$(pgrep -P "$(tm display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
+  [ -n "$pid" ] && kill -TERM "$pid" && kill -HUP "$pid" && kill -INT "$pid" ||
+    fail "ignored: no dirpick to signal"
+  keys Down
+  expect_cells "Down after the ignored signals" 4 5 'readme.txt'
+  keys Enter
+  finish_dialog 0
+  result_is 'c:\\work\\readme.txt\r\n'
+fi
+
+# Job control, in an interactive shell: SIGTSTP gives the terminal back
+# (the shell's screen, the cursor shown) before dirpick stops; fg draws the
+# whole dialog again, in raw mode (Down moves the cursor). Continued in the
+# background, dirpick leaves the terminal alone until fg.
+new_pane jobs env -i PATH="$PATH" TERM=screen PS1='jobs$ ' DOSDRIVES="$DOSDRIVES" LANG=C.UTF-8 TZ=UTC \
+  bash --norc --noprofile -i
+pane_flag_is() { [ "$(tm display-message -p -t "$session" "#{$1}")" = "$2" ]; }
+dialog_drawn() { shows 2 2 '┌Open - c:\work─' && shows 21 75 '┘' && shows 14 48 'C:'; }
+if wait_until pane_shows 'jobs$'; then
+  rm -f "$work/c/out.txt"
+  keys -l "cd '$work/c/work' && '$DIRPICK' -o 'c:\out.txt'"
+  keys Enter
+  wait_until dialog_drawn || fail "jobs: no dialog: $(pane)"
+  pid=$(pgrep -P "$(tm display-message -p -t "$session" '#{pane_pid}')" -x dirpick)
+  [ -n "$pid" ] && kill -TSTP "$pid" || fail "jobs: no dirpick to stop"
+  wait_until pane_shows 'Stopped' || fail "jobs: the shell does not show the stopped job: $(pane)"
+  pane_flag_is alternate_on 0 || fail "jobs: stopped, the pane is still on the alternate screen"
+  pane_flag_is cursor_flag 1 || fail "jobs: stopped, the cursor is hidden"
+  keys -l fg
+  keys Enter
+  wait_until pane_flag_is alternate_on 1 || fail "jobs: fg did not take the alternate screen"
+  wait_until dialog_drawn || fail "jobs: fg did not draw the dialog: $(pane)"
+  expect_cells "after fg" 4 5 'notes.txt'
+  keys Down
+  expect_cells "Down after fg" 4 5 'readme.txt'
+  kill -TSTP "$pid"
+  wait_until pane_flag_is alternate_on 0 || fail "jobs: the second stop kept the alternate screen"
+  keys -l bg
+  keys Enter
+  keys -l 'echo in-between'
+  keys Enter
+  wait_until pane_shows 'in-between' || fail "jobs: the shell did not run on: $(pane)"
+  pane_flag_is alternate_on 0 || fail "jobs: in the background dirpick took the terminal"
+  keys -l fg
+  keys Enter
+  wait_until dialog_drawn || fail "jobs: the second fg did not draw the dialog: $(pane)"
+  expect_cells "after the second fg" 4 5 'readme.txt'
+  keys Enter
+  wait_until not kill -0 "$pid" 2>/dev/null || fail "jobs: dirpick did not end"
+  keys -l 'echo "exit=$?"'
+  keys Enter
+  wait_until pane_shows 'exit=0' || fail "jobs: dirpick did not end with 0: $(pane)"
+  result_is 'c:\\work\\readme.txt\r\n'
+else
+  fail "jobs: no shell prompt"
+fi
+
+# Aliases go in the byte order of the host names, so a name created while
+# the dialog is open can move them: a choice, or the directory entered,
+# never names another entry than the one listed. The directory is listed
+# again, a box says so, and the user chooses anew.
+mkdir -p "$work/c/work/al" "$work/c/work/dl/long dir a" "$work/c/work/dl/long dir b"
+: >"$work/c/work/al/long name a.txt"
+: >"$work/c/work/al/long name b.txt"
+: >"$work/c/work/dl/long dir a/ina.txt"
+: >"$work/c/work/dl/long dir b/inb.txt"
+stale_box() { shows 11 10 '│Names changed: listed again│'; }
+# A file: longna~2.txt was b, and is a once "long name 0.txt" exists.
+if start_dialog stalefile -o 'c:\out.txt' -p 'c:\work\al'; then
+  keys Down
+  expect_cells "the second file" 4 5 'longna~2.txt'
+  : >"$work/c/work/al/long name 0.txt"
+  keys Enter
+  wait_until stale_box || fail "stalefile: no box: $(pane)"
+  result_is ''
+  keys Space
+  wait_until not stale_box || fail "stalefile: the box stays"
+  expect_cells "listed again" 6 5 'longna~3.txt'
+  keys End Enter
+  finish_dialog 0
+  result_is 'c:\\work\\al\\longna~3.txt\r\n'
+fi
+# A directory entered: longdi~2 was "long dir b".
+if start_dialog staledir -o 'c:\out.txt' -p 'c:\work\dl'; then
+  keys M-p End
+  expect_cells "the second directory" 4 52 'longdi~2'
+  mkdir "$work/c/work/dl/long dir 0"
+  keys Enter
+  wait_until stale_box || fail "staledir: no box: $(pane)"
+  keys Space
+  wait_until not stale_box || fail "staledir: the box stays"
+  expect_cells "listed again" 7 52 'longdi~3'
+  keys End Enter
+  wait_until pane_shows 'Open - c:\work\dl\longdi~3' || fail "staledir: not in longdi~3: [$(row 2)]"
+  expect_cells "b's file" 4 5 'inb.txt'
+  # The directory shown: longdi~3 is "long dir b" until "long dir 00"
+  # takes ~2 and moves b to ~4; a choice then lists c:\work\dl\longdi~3
+  # again, which is "long dir a" now, and only its own file can be chosen.
+  mkdir "$work/c/work/dl/long dir 00"
+  keys M-f Enter
+  wait_until stale_box || fail "staledir: no box for the directory shown: $(pane)"
+  keys Space
+  wait_until not stale_box || fail "staledir: the second box stays"
+  expect_cells "the directory listed again" 4 5 'ina.txt'
+  keys Enter
+  finish_dialog 0
+  result_is 'c:\\work\\dl\\longdi~3\\ina.txt\r\n'
+fi
+
 # Cancel with Esc after browsing: an empty result file, exit code 0.
 if start_dialog cancel -o "c:\\out.txt"; then
   keys Down M-p End Enter
@@ -447,7 +567,9 @@ fi
 
 # Host memory running out while a large directory is listed is runtime
 # error 203, reported after the terminal is given back. The limit is the
-# highest under which the same run without a terminal ended so.
+# highest under which the same run without a terminal ended so, while
+# listing or when Enter chose (the choice reads the directory's names again
+# to check the alias): the pane gets Enter too once the dialog is shown.
 mkdir "$work/c/many"
 (cd "$work/c/many" && seq -f 'a long file name %g.txt' 1 3000 | tr '\n' '\0' | xargs -0 touch)
 if uses_sanitizer "$DIRPICK"; then
@@ -463,6 +585,8 @@ else
   if [ -z "$MEMLIMIT" ]; then
     fail "no memory limit made dirpick fail an allocation"
   elif start_pane memory -o 'c:\mem.txt'; then
+    many_listed_or_ended() { pane_shows 'Open - c:\many' || test -s "$state.exit"; }
+    wait_until many_listed_or_ended && ! test -s "$state.exit" && keys Enter
     finish_dialog 203
     [ "$(cat "$state.stderr")" = $'Runtime error 203 at memory allocation.\r' ] ||
       fail "memory: standard error holds [$(cat "$state.stderr")]"
