@@ -301,7 +301,7 @@ bool AddSinglePart(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
   const std::string typeText = FieldText(block, "content-type", hasType);
   GObjectPtr<GMimeContentType> type(
       g_mime_content_type_parse(nullptr, hasType ? typeText.c_str() : "text/plain"));
-  if (g_mime_content_type_is_type(type.get(), "multipart", "*") ||
+  if (!type || g_mime_content_type_is_type(type.get(), "multipart", "*") ||
       g_mime_content_type_is_type(type.get(), "message", "*")) {
     return false;
   }
