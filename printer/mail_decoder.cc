@@ -219,7 +219,11 @@ void AddLeaf(const LeafFields& fields, std::string_view bytes, std::string_view 
   }
   if (!text) return;
   const char* charset = g_mime_content_type_get_parameter(fields.Type, "charset");
-  AddText(CharsetToUtf8(bytes, charset ? charset : ""), lines);
+  const std::string utf8 = CharsetToUtf8(bytes, charset ? charset : "");
+  // A byte order mark says how the text is written; it is no character of it.
+  std::string_view shown = utf8;
+  if (shown.starts_with("\xEF\xBB\xBF")) shown.remove_prefix(3);
+  AddText(shown, lines);
   if (!notBase64.empty()) {
     AddLine("[Not base64 from here on; shown as it stands]", false, lines);
     AddUndeclaredText(notBase64, lines);

@@ -112,6 +112,10 @@ TEST(DecodeMessageTest, BodiesDecodedToText) {
        "", "",
        "H Content-Type: text/plain; charset=utf-8\nH Content-Transfer-Encoding: base64\n"
        "  \n  日本語のテキスト\n  Plain line\n"},
+      {"a byte order mark before a part's text is not shown",
+       "Content-Type: text/plain; charset=utf-8\n\n\xEF\xBB\xBFHello\n",
+       "", "",
+       "H Content-Type: text/plain; charset=utf-8\n  \n  Hello\n"},
       {"control characters and invalid UTF-8 in a body are made visible; tabs stay",
        "Content-Type: text/plain; charset=utf-8\n\nesc\x1B[2J nul\x00" "c1\xC2\x85 bad\xFF\xC3 tab\tz\n"s,
        "", "",
