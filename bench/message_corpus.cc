@@ -45,6 +45,7 @@ class Random {
   uint64_t state_;
 };
 
+// clang-format off
 const char* const kWords[] = {
     "the", "of", "and", "to", "a", "in", "is", "that", "it", "for", "not", "on", "with", "as",
     "but", "be", "this", "have", "you", "are", "from", "or", "at", "by", "was", "which", "one",
@@ -107,6 +108,7 @@ const char* const kCode[] = {
     "    template <class T> T max(T a, T b) { return (a > b) ? a : b; }",
     "    $ make CFLAGS='-O2 -g' all 2>&1 | tee build.log",
 };
+// clang-format on
 
 // One message's text, its lines joined with the message's line end.
 class Message {

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 // Code points of bytes 0-31, then 127-255; 32-126 are ASCII.
 constexpr char32_t kLow[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -31,6 +32,7 @@ constexpr char32_t kHigh[129] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// clang-format on
 char32_t CodePoint(int byte) {
   if (byte < 32) return kLow[byte];
   if (byte < 127) return char32_t(byte);

@@ -30,6 +30,7 @@ uint8_t AltScanCode(uint8_t byte) {
 
 // The key of a "CSI n ~" sequence, 0 when n is none.
 uint8_t TildeScanCode(int n) {
+  // clang-format off
   switch (n) {
     case 1: case 7: return kScanHome;
     case 2: return kScanInsert;
@@ -43,10 +44,12 @@ uint8_t TildeScanCode(int n) {
     case 24: return kScanF12;
     default: return 0;
   }
+  // clang-format on
 }
 
 // The key of a final letter shared by CSI and SS3 sequences, 0 when none.
 uint8_t LetterScanCode(uint8_t finalByte) {
+  // clang-format off
   switch (finalByte) {
     case 'A': return kScanUp;
     case 'B': return kScanDown;
@@ -57,6 +60,7 @@ uint8_t LetterScanCode(uint8_t finalByte) {
     case 'P': case 'Q': case 'R': case 'S': return kScanF1 + (finalByte - 'P');
     default: return 0;
   }
+  // clang-format on
 }
 
 // The character that the keypad sends as "SS3 byte" in application mode

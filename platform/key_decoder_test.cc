@@ -34,6 +34,7 @@ TEST(KeyDecoderTest, TerminalSequencesBecomeDosScanCodes) {
     const char* Bytes;
     int ScanCode;
   };
+  // clang-format off
   const Case cases[] = {
       {"\x1b[A", kScanUp},        {"\x1bOA", kScanUp},        {"\x1b[B", kScanDown},
       {"\x1bOB", kScanDown},      {"\x1b[C", kScanRight},     {"\x1bOC", kScanRight},
@@ -50,6 +51,7 @@ TEST(KeyDecoderTest, TerminalSequencesBecomeDosScanCodes) {
       {"\x1bo", kScanAltO},       {"\x1b" "c", kScanAltC},    {"\x1bq", kScanAltQ},
       {"\x1bm", kScanAltZ + 6},   {"\x1b" "1", kScanAlt1},    {"\x1b" "0", kScanAlt0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.Bytes), Ext(c.ScanCode)) << testing::PrintToString(c.Bytes);
   }
@@ -94,11 +96,13 @@ TEST(KeyDecoderTest, UnknownOrBrokenSequencesGiveNoKey) {
   EXPECT_EQ(Decode("\x1b[99~x"), "x");
   EXPECT_EQ(Decode("\x1b[1;5", true), "");
   EXPECT_EQ(Decode("\x1b[" + std::string(40, '1') + "~x"), "x");
+  // clang-format off
   EXPECT_EQ(Decode("\x1b[E" "\x1b[[Z" "y"), "y");
   // Unknown SS3 sequences go whole too, with or without parameters; those of
   // known keys are read with their parameters ignored (Shift-F1 as F1).
   EXPECT_EQ(Decode("\x1bOE" "\x1bOa" "\x1bO5Z" "\x1bO;2" "\x1bO" + std::string(40, '2') + "P" "z"), "z");
   EXPECT_EQ(Decode("\x1bO2P" "\x1bO5A"), Ext(kScanF1) + Ext(kScanUp));
+  // clang-format on
   EXPECT_EQ(Decode("\x1bO2", true), "");
   // A control byte inside a sequence ends it and counts as itself.
   EXPECT_EQ(Decode("\x1b[1\r"), "\r");
@@ -106,6 +110,7 @@ TEST(KeyDecoderTest, UnknownOrBrokenSequencesGiveNoKey) {
 }
 
 TEST(KeyDecoderTest, Utf8CharactersBecomeTheirCodePage437Byte) {
+  // clang-format off
   EXPECT_EQ(Decode("\xc3\xa9"), "\x82");           // é
   EXPECT_EQ(Decode("\xe2\x95\x94"), "\xc9");       // ╔
   EXPECT_EQ(Decode("\xc2\xa0"), "\xff");           // no-break space
@@ -113,6 +118,7 @@ TEST(KeyDecoderTest, Utf8CharactersBecomeTheirCodePage437Byte) {
   EXPECT_EQ(Decode("\xf0\x9f\x98\x80" "b"), "b");  // not in the code page
   EXPECT_EQ(Decode("\xc3" "c"), "c");              // broken
   EXPECT_EQ(Decode("\xa9\xff" "d"), "d");          // no character starts so
+  // clang-format on
   EXPECT_EQ(Decode("\xe2\x95", true), "");
 }
 

@@ -147,6 +147,7 @@ void OnContinue(int) {
 
 // Whether a signal's default action ends the process.
 bool EndsProcess(int signalNumber) {
+  // clang-format off
   switch (signalNumber) {
     // clang-format off
     case SIGCHLD: case SIGCONT: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
@@ -156,6 +157,7 @@ bool EndsProcess(int signalNumber) {
     default:
       return true;
   }
+  // clang-format on
 }
 
 void OnResize(int) { WakeToRedraw(); }

@@ -88,6 +88,7 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
     std::string Bytes;
     PieceList Pieces;
   };
+  // clang-format off
   const Case cases[] = {
       {"", {}},
       {"a\r\nb\nc\rd", {"a", "|", "b", "|", "c", "|", "d", "|"}},
@@ -102,6 +103,7 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
       {std::string(300, 'l') + "\nz", {std::string(255, 'l'), std::string(45, 'l'), "|", "z", "|"}},
       {std::string(255, 'l') + "\n", {std::string(255, 'l'), "|"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     tree_.File("in.txt", c.Bytes);
     TextFile file;

@@ -38,6 +38,7 @@ TEST_F(HeaderCacheTest, CrLfAndLfFilesGiveTheSameValues) {
       "  b  \n"
       "\n"
       "X-Body: not a header\n";
+  // clang-format off
   struct Case {
     const char* Name;
     const char* Value;
@@ -47,6 +48,7 @@ TEST_F(HeaderCacheTest, CrLfAndLfFilesGiveTheSameValues) {
       {"subject:", "foo"},        {"to:", "a b  "},
       {"x-body:", ""},            {"cc:", ""},
   };
+  // clang-format on
   for (const std::string& bytes : {message, WithCrLf(message)}) {
     const std::string file = tree_.File("msg", bytes);
     ResetHeaderCache();

@@ -22,11 +22,13 @@ class ShortStr {
   static constexpr int kCapacity = Capacity;
 
   ShortStr() = default;
+  // clang-format off
   ShortStr(std::string_view text) { Assign(text); }  // NOLINT: implicit by design
   ShortStr(const char* text) : ShortStr(std::string_view(text)) {}  // NOLINT
   ShortStr(const std::string& text) : ShortStr(std::string_view(text)) {}  // NOLINT
   template <int Other>
   ShortStr(const ShortStr<Other>& other) { Assign(other.view()); }  // NOLINT
+  // clang-format on
 
   int size() const { return length_; }
   bool empty() const { return length_ == 0; }

@@ -184,6 +184,7 @@ TEST(SplitFirstWordTest, LeavesTheTrimmedRest) {
     const char* Word;
     const char* Rest;
   };
+  // clang-format off
   const Case cases[] = {
       {"  To:   someone  ", "To:", "someone"},
       {"word", "word", ""},
@@ -191,6 +192,7 @@ TEST(SplitFirstWordTest, LeavesTheTrimmedRest) {
       {" \t ", "", ""},
       {"a\t\tb  c d ", "a", "b  c d"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ShortStr<> text = c.Text;
     EXPECT_EQ(SplitFirstWord(text), c.Word) << '"' << c.Text << '"';
