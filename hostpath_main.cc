@@ -2,6 +2,8 @@
 // that a script can use what dirpick wrote or what pscribe was given. A host
 // tool: its arguments are not split into DOS words, messages go to standard
 // error and lines end in LF.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "platform/host_io.h"
 #include "platform/host_open.h"
 #include "platform/internal/drives.h"
 #include "platform/internal/process.h"
@@ -71,10 +74,23 @@ std::string Shown(std::string_view dosPath) {
   return shown;
 }
 
+// A message goes out in one write, so that the lines of runs sharing
+// standard error stay whole.
+void WriteMessage(const std::string& text) { WriteAll(STDERR_FILENO, text); }
+
 bool Fail(std::string_view dosPath, const std::string& why) {
-  std::fprintf(stderr, "hostpath: %s: %s\n", Shown(dosPath).c_str(), why.c_str());
+  WriteMessage("hostpath: " + Shown(dosPath) + ": " + why + "\n");
   return false;
 }
+
+// The longest DOS path, and how much of a longer one its message shows.
+constexpr size_t kMaxPath = ShortStr<>::kCapacity;
+constexpr size_t kShownStart = 32;
+
+// Host names hold any byte but '/' and NUL: on a terminal their controls
+// are shown as in messages, so that they cannot act on it; a file or pipe
+// gets the exact name.
+bool toTerminal = false;
 
 // Writes the host path of dosPath and a line end; false, with the reason on
 // standard error, when it names no host file or directory.
@@ -84,8 +100,8 @@ bool PrintHostPath(std::string_view dosPath) {
     return true;
   }
   // A longer path would be cut to one that may name another file.
-  if (dosPath.size() > size_t(ShortStr<>::kCapacity)) {
-    return Fail(dosPath, "longer than 255 characters");
+  if (dosPath.size() > kMaxPath) {
+    return Fail(std::string(dosPath.substr(0, kShownStart)) + "...", "longer than 255 characters");
   }
   ShortStr<> path(dosPath);
   if (DeviceOf(path) != Device::kNone) return Fail(dosPath, "a DOS device, not a file");
@@ -105,13 +121,33 @@ bool PrintHostPath(std::string_view dosPath) {
   if (hostPath.find('\n') != std::string::npos) {
     return Fail(dosPath, "its host path holds a line break");
   }
-  Write(hostPath);
+  Write(toTerminal ? Shown(hostPath) : hostPath);
   Write("\n");
   return true;
 }
 
+// Reads the next line of standard input without its line end (LF or CR LF)
+// into line, keeping at most two bytes more than the longest path, so that
+// a line of any length takes no more memory; false at the end of the input.
+bool ReadLine(std::string& line) {
+  constexpr size_t kKept = kMaxPath + 2;  // the path, a CR, and one more
+  line.clear();
+  bool cut = false;
+  int c;
+  while ((c = getc_unlocked(stdin)) != EOF && c != '\n') {
+    if (line.size() < kKept) {
+      line += char(c);
+    } else {
+      cut = true;
+    }
+  }
+  if (c == EOF && line.empty() && !cut) return false;
+  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 [[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "hostpath: %s\n%s", message.c_str(), kUsage);
+  WriteMessage("hostpath: " + message + "\n" + kUsage);
   EndProcess(2);
 }
 
@@ -119,6 +155,7 @@ bool PrintHostPath(std::string_view dosPath) {
 
 int main(int argc, char** argv) {
   LetBrokenPipesFail();
+  toTerminal = isatty(STDOUT_FILENO);
   std::vector<std::string_view> paths;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
@@ -143,15 +180,7 @@ int main(int argc, char** argv) {
   if (!paths.empty()) {
     for (std::string_view path : paths) allFound = PrintHostPath(path) && allFound;
   } else {
-    char* line = nullptr;
-    size_t capacity = 0;
-    for (ssize_t length; (length = getline(&line, &capacity, stdin)) >= 0;) {
-      std::string_view path(line, length);
-      if (!path.empty() && path.back() == '\n') path.remove_suffix(1);
-      if (!path.empty() && path.back() == '\r') path.remove_suffix(1);
-      allFound = PrintHostPath(path) && allFound;
-    }
-    std::free(line);
+    for (std::string line; ReadLine(line);) allFound = PrintHostPath(line) && allFound;
     if (std::ferror(stdin)) RuntimeError(kReadFault, "standard input");
   }
   EndProcess(allFound ? 0 : 1);

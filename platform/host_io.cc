@@ -26,7 +26,9 @@ bool WriteAll(int fd, std::string_view text) {
 
 bool WriteShown(int fd, std::string_view text) {
   if (!isatty(fd)) return WriteAll(fd, text);
-  char shown[1024];
+  // Room for a line of several hundred characters as glyphs, so that a
+  // line of an error report goes out in one write.
+  char shown[4096];
   size_t used = 0;
   for (char c : text) {
     std::string_view glyph =

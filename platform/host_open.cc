@@ -42,7 +42,7 @@ bool RefusedAsOutput(int fd, const struct stat& info) {
 
 void AddOutput(int fd) {
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
     Outputs().push_back({fd, info.st_dev, info.st_ino});
   }
 }
@@ -95,12 +95,31 @@ DosError OpenExistingFile(ShortStr<> name, int flags, int& fd) {
   return kNoError;
 }
 
-int OpenConsoleForReading() {
+namespace {
+
+int OpenConsoleInput() {
   int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd >= 0 ? fd : fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
+}  // namespace
+
+int OpenConsoleForReading() {
+  int fd = OpenConsoleInput();
   struct stat info;
   if (fd >= 0 && fstat(fd, &info) == 0 && RefusedAsOutput(fd, info)) return -1;
   return fd;
+}
+
+bool ConsoleInputIdentity(dev_t& device, ino_t& inode) {
+  int fd = OpenConsoleInput();
+  struct stat info;
+  const bool known = fd >= 0 && fstat(fd, &info) == 0;
+  if (fd >= 0) close(fd);
+  if (!known) return false;
+  device = info.st_dev;
+  inode = info.st_ino;
+  return true;
 }
 
 bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode) {

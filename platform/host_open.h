@@ -27,13 +27,17 @@ DosError OpenExistingFile(ShortStr<> name, int flags, int& fd);
 // device name or a name that names nothing.
 bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode);
 
+// The identity of what reading CON reads (below); false when that cannot be
+// opened.
+bool ConsoleInputIdentity(dev_t& device, ino_t& inode);
+
 // The console read as a file: the terminal, or standard input without one;
 // -1 when that is an output (above). The descriptor is the caller's to close.
 int OpenConsoleForReading();
 
-// Outputs: regular host files open for writing, which reads refuse.
-// AddOutput records fd's file (nothing for a device or a pipe); RemoveOutput
-// forgets it, before fd is closed.
+// Outputs: host files and pipes open for writing, which reads refuse.
+// AddOutput records fd's file or pipe (nothing for a device: reading a
+// terminal reads its keyboard); RemoveOutput forgets it, before fd is closed.
 void AddOutput(int fd);
 void RemoveOutput(int fd);
 

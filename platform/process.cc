@@ -52,13 +52,22 @@ bool FlushStandardOutput() {
   return written;
 }
 
-// Needs no heap memory: it also reports exhausted memory.
+// Needs no heap memory: it also reports exhausted memory. The line goes out
+// in one write, so that the reports of runs sharing standard error stay
+// whole (one longer than the room here, in several).
 void Report(int code, std::string_view where) {
-  char start[32];
-  int length = std::snprintf(start, sizeof start, "Runtime error %03d at ", code);
+  char line[1024];
+  int length = std::snprintf(line, sizeof line, "Runtime error %03d at ", code);
   std::fflush(stderr);
-  WriteShown(STDERR_FILENO, std::string_view(start, length)) &&
-      WriteShown(STDERR_FILENO, where) && WriteShown(STDERR_FILENO, ".\r\n");
+  constexpr std::string_view kEnd = ".\r\n";
+  if (length + where.size() + kEnd.size() <= sizeof line) {
+    length += int(where.copy(line + length, where.size()));
+    length += int(kEnd.copy(line + length, kEnd.size()));
+    WriteShown(STDERR_FILENO, std::string_view(line, length));
+  } else {
+    WriteShown(STDERR_FILENO, std::string_view(line, length)) && WriteShown(STDERR_FILENO, where) &&
+        WriteShown(STDERR_FILENO, kEnd);
+  }
 }
 
 [[noreturn]] void Exit(int code) {

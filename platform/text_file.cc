@@ -128,13 +128,12 @@ bool FlushBuffer(TextFile::State& state) {
     return true;
   }
   std::string_view text(state.Buffer, state.Used);
-  bool ok;
-  if (state.Target == TargetKind::kConsole) {
-    std::fflush(stdout);  // standard output may also hold text written through stdio
-    ok = WriteShown(state.Fd, text);
-  } else {
-    ok = WriteAll(state.Fd, text);
-  }
+  // Standard output may also hold text written through stdio.
+  if (state.Target == TargetKind::kConsole) std::fflush(stdout);
+  // A terminal gets glyphs by whatever name it was opened (CON, /dev/tty,
+  // /dev/stdout...); the spooler's pipe never is one.
+  const bool ok =
+      state.Target == TargetKind::kSpooler ? WriteAll(state.Fd, text) : WriteShown(state.Fd, text);
   state.Used = 0;
   return ok;
 }
@@ -383,6 +382,15 @@ bool FileIdOf(ShortStr<> name, FileId& id) {
   dev_t device;
   ino_t inode;
   if (!HostFileIdentity(name, device, inode)) return false;
+  id = {uint64_t(device), uint64_t(inode)};
+  return true;
+}
+
+bool InputFileIdOf(ShortStr<> name, FileId& id) {
+  if (DeviceOf(name) != Device::kConsole) return FileIdOf(name, id);
+  dev_t device;
+  ino_t inode;
+  if (!ConsoleInputIdentity(device, inode)) return false;
   id = {uint64_t(device), uint64_t(inode)};
   return true;
 }

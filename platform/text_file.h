@@ -86,6 +86,10 @@ struct FileId {
 // alias or link); false for a device name or a name that names nothing.
 bool FileIdOf(ShortStr<> name, FileId& id);
 
+// The identity of what TextReset of name reads: as FileIdOf, and for CON the
+// terminal or, without one, standard input.
+bool InputFileIdOf(ShortStr<> name, FileId& id);
+
 // Flushes and closes. For a spooler, an unsuccessful exit of `lp` is a
 // write failure (101).
 void TextClose(TextFile& file);

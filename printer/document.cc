@@ -119,7 +119,7 @@ void PrintAllFiles() {
   if (FileIdOf(PrinterSettings.OutputName, existing)) {
     for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
       FileId message;
-      if (FileIdOf(SlashesToBackslashes(ArgText(i)), message) && message == existing) {
+      if (InputFileIdOf(SlashesToBackslashes(ArgText(i)), message) && message == existing) {
         PrinterUsageError("could not write to " + PrinterSettings.OutputName);
       }
     }

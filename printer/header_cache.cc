@@ -74,6 +74,12 @@ bool FillHeadBuffer(const ShortStr<>& fileName) {
 void RebuildLineIndex() {
   std::fill(std::begin(HeaderCache.LineIndex), std::end(HeaderCache.LineIndex),
             IndexEntry{0, -1});
+  // The block ends at the first empty line: a message that begins with one
+  // has no headers.
+  if (HeaderCache.BytesRead > 0 &&
+      (BufferByte(1) == kLineFeed || BufferByte(1) == kCarriageReturn)) {
+    return;
+  }
   HeaderCache.LineIndex[0] = {LineKey(1), 1};
   int count = 1;
   constexpr int kLastScanned = kHeadBufferSize - 2;

@@ -11,6 +11,8 @@ LISTING=$(realpath "$2")
 VERSION=$3
 
 export LC_ALL=C.UTF-8
+source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/memory_limits.sh"
 
 # Fixture: c:\work holds long, clashing and dashed names and a directory
 # with a blank; d:\ one file. E: maps a missing directory, so it is no drive.
@@ -115,6 +117,23 @@ out=$("$HOSTPATH" <"$work/choice.txt"; printf 'x%s' $?)
 out=$(printf 'nope\nreadme\n' | "$HOSTPATH" 2>"$work/err"; printf 'x%s' $?)
 [ "$out" = "$work/c/work/readme"$'\n'x1 ] && [ "$(cat "$work/err")" = "hostpath: nope: file not found" ] ||
   fail "missing path on standard input: [$out] [$(cat "$work/err")]"
+# A line longer than a DOS path is refused with its start, cut, and the
+# lines after it go on; a line of any length takes no more memory than a
+# short one (the limit is below the length of the long line).
+long_a=$(printf '%0255d' 0 | tr 0 a)
+out=$(printf '%s\n%s\r\n%s\n%s\r\nreadme\n' "$long_a" "$long_a" "${long_a}b" "${long_a}b" |
+  "$HOSTPATH" 2>"$work/err"; printf 'x%s' $?)
+shown="${long_a:0:32}...: longer than 255 characters"
+[ "$out" = "$work/c/work/readme"$'\n'x1 ] &&
+  [ "$(cat "$work/err")" = "hostpath: $long_a: file not found"$'\n'"hostpath: $long_a: file not found"$'\n'"hostpath: $shown"$'\n'"hostpath: $shown" ] ||
+  fail "lines around 255 characters: [$out] [$(cat "$work/err")]"
+limit=""
+uses_sanitizer "$HOSTPATH" || limit="ulimit -v 60000;"
+out=$( (eval "$limit"; { head -c 100000000 /dev/zero | tr '\0' a; printf '\nreadme\n'; } |
+  "$HOSTPATH" 2>"$work/err"); printf 'x%s' $?)
+[ "$out" = "$work/c/work/readme"$'\n'x1 ] && [ "$(cat "$work/err")" = "hostpath: ${long_a:0:32}...: longer than 255 characters" ] ||
+  fail "a line of 100 MB: [$out] [$(head -c 300 "$work/err")]"
+
 # Standard input that cannot be read is a read failure.
 out=$("$HOSTPATH" <"$work" 2>&1; printf 'x%s' $?)
 [ "$out" = $'Runtime error 100 at standard input.\r\nx100' ] || fail "unreadable input: [$out]"
@@ -137,6 +156,33 @@ run -- -dash.txt -x
   fail "-- -dash.txt -x: rc $rc, out [$out], err [$err]"
 out=$("$HOSTPATH" readme 2>&1 >/dev/full; printf 'x%s' $?)
 [ "$out" = $'Runtime error 101 at console output.\r\nx101' ] || fail "full output: [$out]"
+
+# ------------------------------------------------ messages and terminals
+# Each message goes out in one write, so that the lines of runs sharing
+# standard error stay whole (as strace sees the writes to descriptor 2).
+if strace -o /dev/null true 2>/dev/null; then
+  for args in "nope.txt q:x $long_a${long_a}" "-x"; do
+    # shellcheck disable=SC2086
+    strace -f -qq -s 4096 -e trace=write -o "$work/writes.log" "$HOSTPATH" $args >/dev/null 2>&1
+    writes=$(grep '^[0-9]* *write(2, ' "$work/writes.log")
+    [ -n "$writes" ] && ! grep -qv '\\n", [0-9]*) *= [0-9]*$' <<<"$writes" ||
+      fail "hostpath ${args:0:20}: writes of parts of a line: $writes"
+  done
+else
+  echo "whole lines on standard error: skipped, strace cannot trace here"
+fi
+
+# A host name's control bytes reach a terminal as '?' (here in a tmux pane,
+# whose colours a raw CSI would change), and a pipe as they are.
+red=$(printf '\033[31mred')
+: >"$red"
+[ "$("$HOSTPATH" "$red" | od -An -c)" = "$(printf '%s\n' "$work/c/work/$red" | od -An -c)" ] ||
+  fail "a control byte in a host name through a pipe: $("$HOSTPATH" "$red" | od -c | head -3)"
+new_pane hostpath -x 120 -c "$work/c/work" "bash --norc --noprofile"
+keys "'$HOSTPATH' \"\$(printf '\\033[31mred')\"; echo DONE" Enter
+shows_line() { pane | grep -qxF -- "$1"; }
+wait_until shows_line DONE || fail "hostpath on a terminal did not end: $(pane)"
+shows_line "$work/c/work/?[31mred" || fail "a control byte in a host name on a terminal: $(pane)"
 
 # ------------------------------------------------ round trip
 # Every entry the directory search lists, by its listed name and in lower

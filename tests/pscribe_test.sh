@@ -248,6 +248,23 @@ for line in '/headerfrom (Mac) def' '/headerdate (old) def' '/headersubject (cr)
   grep -qxF "$line"$'\r' out.ps || fail "bare CR message: no line '$line'"
 done
 
+# A message that begins with an empty line has no headers: the From and
+# Date lines of its body are printed, never taken as its headers. (A first
+# line of one character begins the block as before.)
+while IFS='|' read -r message from date; do
+  printf "$message" >msgs/blank.msg
+  run -o out.ps msgs/blank.msg
+  expect_status 0 "message $message"
+  for line in "/headerfrom ($from) def" "/headerdate ($date) def" '(From: inbody) n'; do
+    grep -qxF "$line"$'\r' out.ps || fail "message $message: no line '$line'"
+  done
+done <<'CASES'
+\nFrom: inbody\nDate: bodydate\n||
+\r\nFrom: inbody\r\nDate: bodydate\r\n||
+\rFrom: inbody\rDate: bodydate\r||
+X\nFrom: inbody\nDate: bodydate\n\nbody\n|inbody|bodydate
+CASES
+
 # -m counts every piece, headers and the empty line included.
 run -o out.ps -m 2 msgs/one.txt
 expect_status 0 "-m 2"
@@ -292,6 +309,23 @@ ln -s victim.txt link.txt
 run -o link.txt victim.txt
 file_error 'could not write to link.txt' "output through a link to a message"
 cmp -s victim.txt msgs/one.txt || fail "output through a link destroyed the message"
+# So is an output that the console reads, without a terminal, from standard
+# input, by any name of the console or of standard input.
+for input in con CON: /dev/stdin; do
+  setsid "$pscribe" -o victim.txt msgs/empty.txt "$input" <victim.txt >out.stdout 2>out.stderr
+  status=$?
+  file_error "could not write to victim.txt" "output victim.txt read as $input"
+  cmp -s victim.txt msgs/one.txt || fail "output victim.txt read as $input destroyed the message"
+done
+
+# Standard output read back as a message, through any name of it, is
+# refused when the message is opened: a pipe never ends otherwise.
+for name in /dev/stdout /proc/self/fd/1; do
+  timeout 60 "$pscribe" -o con msgs/empty.txt "$name" 2>out.stderr | cat >out.stdout
+  status=${PIPESTATUS[0]}
+  expect_status 1 "standard output read back as $name"
+  grep -qF "could not read ${name//\//\\}"$'\r' out.stdout || fail "standard output read back as $name: $(tail -c 300 out.stdout)"
+done
 
 # A message that is the output only once the output exists is refused when
 # it is opened: here the new long name takes the alias LONGNA~1.TXT that the
@@ -311,7 +345,7 @@ while IFS='|' read -r message input words; do
 done <<'CASES'
 could not read LONGNA~1.TXT|/dev/null|-o longname-a.txt first.txt LONGNA~1.TXT
 could not read LONGNA~1.TXT|/dev/null|-o longname-a.txt LONGNA~1.TXT
-could not read con|old.ps|-o old.ps first.txt con
+could not write to old.ps|old.ps|-o old.ps first.txt con
 CASES
 cd .. || exit 1
 
@@ -351,6 +385,26 @@ if [[ -w /dev/full ]]; then
   status=$?
   expect_status 101 "usage text to /dev/full"
   grep -q '^Runtime error 101 at .*\.' out.stderr || fail "usage to /dev/full: no runtime error line"
+fi
+
+# Each line on standard error goes out in one write, so that the lines of
+# runs sharing it stay whole: the runtime error report and the spooler's
+# line, as strace sees the writes to descriptor 2.
+whole_lines() {  # what, command...
+  local what=$1
+  shift
+  strace -f -qq -s 4096 -e trace=write -o writes.log "$@" >/dev/null 2>&1
+  grep -q '^[0-9]* *write(2, ' writes.log || fail "$what: nothing written to standard error"
+  local partial
+  partial=$(grep '^[0-9]* *write(2, ' writes.log | grep -v '\\n", [0-9]*) *= [0-9]*$')
+  [[ -z $partial ]] || fail "$what: writes of parts of a line: $partial"
+}
+if strace -o /dev/null true 2>/dev/null; then
+  whole_lines "runtime error report" "$pscribe" -o /dev/full msgs/one.txt
+  mkdir -p nolp
+  whole_lines "spooler line" env PATH="$work/nolp" "$pscribe" msgs/one.txt
+else
+  echo "whole lines on standard error: skipped, strace cannot trace here"
 fi
 # A reader that went away is a write failure too, not a silent death by SIGPIPE.
 # (The reader of the fifo opens and closes it before pscribe writes.)

@@ -76,4 +76,17 @@ pane | grep -qF '○' && fail "a tab was shown as a glyph"
 shown '/headerfrom (x) def' || fail "the screen was cleared: $(pane | head -5)"
 [[ $(tm display -p -t "$session" '#{pane_title}') != PWNED ]] || fail "the message set the window title"
 
+# So does an output file that is the terminal, by any name of it (drive C:
+# the host's root, where these names are).
+run=0
+for name in /dev/tty /dev/stdout /proc/self/fd/1 '$(tty)'; do
+  run=$((run + 1))
+  keys "clear; DOSDRIVES=C=/ \"$pscribe\" -o $name evil.msg; echo \"EXIT=\$? ($run)\"" Enter
+  shown "EXIT=0 ($run)" || fail "pscribe -o $name on a terminal did not end: $(pane)"
+  for text in '(body ←[2J ┬¢31m red' '/headerfrom (x) def'; do
+    shown "$text" || fail "pscribe -o $name: the terminal does not show [$text]"
+  done
+  [[ $(tm display -p -t "$session" '#{pane_title}') != PWNED ]] || fail "pscribe -o $name: the message set the window title"
+done
+
 finish_test

@@ -26,6 +26,8 @@ command -v pgrep >/dev/null || needed+=(procps)
 command -v lp >/dev/null || needed+=(cups-client)
 command -v lpr >/dev/null || needed+=(cups-bsd)
 command -v groff >/dev/null || needed+=(groff-base)
+# Whole lines on standard error, seen as the writes strace reports.
+command -v strace >/dev/null || needed+=(strace)
 # The printer's MIME decoding, found through pkg-config.
 command -v pkg-config >/dev/null || needed+=(pkgconf)
 [[ -e /usr/include/gmime-3.0/gmime/gmime.h ]] || needed+=(libgmime-3.0-dev)
