@@ -41,6 +41,12 @@ if pscribe -o "$work/examples.ps" "$docdir"/examples/*.txt; then
 else
   fail "pscribe on $docdir/examples failed"
 fi
+# -l pdf, through the overlay the package installs beside the libraries.
+if pscribe -l pdf -o "$work/examples.pdf" "$docdir"/examples/*.txt; then
+  [[ $(head -c 5 "$work/examples.pdf") == %PDF- ]] || fail "pscribe -l pdf: no PDF document"
+else
+  fail "pscribe -l pdf on $docdir/examples failed"
+fi
 
 # hostpath: an 8.3 path in upper case names the installed README; the version
 # is the package's.
