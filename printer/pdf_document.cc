@@ -236,8 +236,9 @@ void PdfFormat::DrawCluster(std::string_view cluster, int width, Face face, int 
     char32_t c = NextCodePoint(cluster, pos);
     if (c == '\t') c = ' ';  // a tab takes one column, as in the PostScript document
     const Glyph glyph = fonts_->GlyphOf(face, c);
-    if (glyph.Replaced && !replaced) {
-      // The replacement glyph stands for the cluster's text.
+    if (glyph.OtherText && !replaced) {
+      // The glyph's text is not this cluster's: the cluster's text goes
+      // beside it.
       CloseString();
       content_ += "/Span <</ActualText " + PdfTextString(cluster) + ">> BDC\n";
       simpleLine_ = false;
@@ -279,7 +280,7 @@ void PdfFormat::DrawText(int x, int y, std::string_view text, Face face, int siz
   } else {
     for (size_t i = 0; i < text.size(); ++i) {
       const Glyph glyph = fonts_->GlyphOf(face, char32_t(text[i]));
-      if (glyph.Replaced || glyph.Columns != 1 || text[i] == '\t') {
+      if (glyph.OtherText || glyph.Columns != 1 || text[i] == '\t') {
         DrawCluster(text.substr(i, 1), 1, face, size);
       } else {
         OpenString(glyph, size);

@@ -234,7 +234,8 @@ Glyph PdfFonts::Use(Found found, char32_t c) {
     hb_font_get_glyph_extents(font.HbFont, found.Id, &extents);
     centre = int16_t(Scaled(extents.x_bearing + extents.width / 2, hb_face_get_upem(font.HbFace)));
   }
-  return {use->second.Page, use->second.Code, use->second.Columns, centre, found.Replaced};
+  return {use->second.Page, use->second.Code, use->second.Columns, centre,
+          found.Replaced || use->second.Text != c};
 }
 
 Glyph PdfFonts::GlyphOf(Face face, char32_t c) {
@@ -257,7 +258,7 @@ int PdfFonts::AsciiPage(Face face) {
   page = GlyphOf(face, ' ').Page;
   for (char32_t c = ' '; c <= '~'; ++c) {
     const Glyph glyph = GlyphOf(face, c);
-    if (glyph.Page != page || glyph.Code != c || glyph.Columns != 1 || glyph.Replaced) page = -1;
+    if (glyph.Page != page || glyph.Code != c || glyph.Columns != 1 || glyph.OtherText) page = -1;
   }
   return page;
 }

@@ -33,7 +33,11 @@ struct Glyph {
   uint8_t Code;
   uint8_t Columns;
   int16_t Centre;
-  bool Replaced;  // no font has the character: this is the replacement glyph
+  // The font's text map gives another character for this glyph: it is the
+  // replacement glyph (no font has the character), or a glyph the font
+  // shares between characters and drew for another one first. The page
+  // then gives the character as ActualText.
+  bool OtherText;
 };
 
 class PdfFonts {

@@ -103,13 +103,3 @@ std::string PdfTextString(std::string_view text) {
   out += '>';
   return out;
 }
-
-std::string PdfLiteral(std::string_view text) {
-  std::string out = "(";
-  for (char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += ')';
-  return out;
-}

@@ -52,8 +52,4 @@ class PdfWriter {
 // text is UTF-8; bytes that are no valid UTF-8 come out as U+FFFD.
 std::string PdfTextString(std::string_view text);
 
-// An ASCII text as a PDF literal string, in parentheses, with "\" before
-// "(", ")" and "\".
-std::string PdfLiteral(std::string_view text);
-
 #endif  // PRINTER_PDF_WRITER_H_
