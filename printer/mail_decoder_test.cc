@@ -238,6 +238,41 @@ TEST(DecodeMessageTest, BrokenMimeShowsWhatDecodesAndTheRestAsItStands) {
 }
 // clang-format on
 
+// The lines after the message's header block and the empty line ending it.
+std::string BodyShown(const DecodedMessage& message) {
+  std::string shown;
+  bool inBody = false;
+  for (const DisplayLine& line : message.Lines) {
+    if (inBody) shown += line.Text + "\n";
+    inBody = inBody || !line.InHeaderBlock;
+  }
+  return shown;
+}
+
+// A message that is one part is read from its header fields, a part of a
+// multipart through GMime's parser: the two show a part alike.
+TEST(DecodeMessageTest, APartShowsTheSameAloneAndInAMultipart) {
+  const char* const parts[] = {
+      "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n"
+      "\nGr=FC=DFe =\ncut =C",
+      "Content-Transfer-Encoding: base64\n\nSGVsbG8=\nnot base64 here",
+      "Content-Type: text/plain; name=\"=?UTF-8?Q?n=C3=A4me?=.txt\"\n\nnamed",
+      "Content-Type: text/html\n\n<p>x</p>",
+      "Content-Type: ;;\n\nunreadable type",
+      "Content-Type: image/png\nContent-Disposition: attachment; filename=\"p.png\"\n"
+      "Content-Transfer-Encoding: base64\n\niVBORw0KGgo=",
+  };
+  for (const char* part : parts) {
+    const std::string alone = BodyShown(DecodeMessage(part));
+    EXPECT_FALSE(alone.empty()) << part;
+    EXPECT_EQ(
+        BodyShown(DecodeMessage(std::string("Content-Type: multipart/mixed; boundary=b\n\n--b\n") +
+                                part + "\n--b--\n")),
+        alone)
+        << part;
+  }
+}
+
 TEST(DecodeMessageTest, MessagesNestedTooDeepAreNamed) {
   std::string raw;
   for (int i = 0; i < 40; ++i) raw += "Content-Type: message/rfc822\n\n";
