@@ -176,6 +176,17 @@ TEST(DecodeMessageTest, MultipartShowsTextAndNamesTheRest) {
        "", "",
        "H Content-Type: multipart/mixed; boundary=b\n  \n  [Part: text/html, 8 bytes]\n"
        "  [Part: text/enriched, 14 bytes]\n  [Part: text/plain, \"naïve.txt\", 5 bytes]\n  naive\n"},
+      {"CR LF line ends throughout, as mail travels",
+       "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+       "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+       "\r\nsoft =\r\nbreak K=C3=B6ln\r\n"
+       "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n"
+       "\r\nw6kK\r\nw7wK\r\n"
+       "--b\r\nContent-Type: application/zip; name=a.zip\r\nContent-Transfer-Encoding: base64\r\n"
+       "\r\nUEsDBA==\r\n--b--\r\n",
+       "", "Grüße",
+       "H Subject: Grüße\nH Content-Type: multipart/mixed; boundary=b\n  \n"
+       "  soft break Köln\n  é\n  ü\n  [Part: application/zip, \"a.zip\", 4 bytes]\n"},
       {"an HTML-only body is named",
        "Content-Type: text/html; charset=utf-8\n\n<html><body><p>Hello</p></body></html>\n",
        "", "",
