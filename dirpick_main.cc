@@ -4,11 +4,13 @@
 #include "picker/picker_settings.h"
 #include "platform/args.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 
 int main(int argc, char** argv) {
   StartProcess();
   SetCommandLine(argc, argv);
   ParsePickerCommandLine();
+  RequireWholeScreen();  // a cut dialog would take keys for what is not seen
   RunDialog();
   FinishPickerRun();
   EndProcess(0);

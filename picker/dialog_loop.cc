@@ -11,6 +11,7 @@
 #include "platform/dir_search.h"
 #include "platform/drives.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "strutil/string_routines.h"
 
 SaveArea DialogSave;
@@ -24,6 +25,9 @@ constexpr int kFocusDrive = 3;
 constexpr int kFocusOk = 4;
 constexpr int kFocusCancel = 5;
 
+// What the last mouse click did, for a double click that follows it.
+enum class LastClick { kOther, kMovedCursor, kPressedEnter };
+
 // The state of one run of the dialog.
 struct DialogState {
   int Focus;
@@ -31,6 +35,7 @@ struct DialogState {
   EntryNode* PathCursor;
   EntryNode* DriveCursor;
   bool Done;
+  LastClick Click = LastClick::kOther;
 };
 
 // The extended keys that have internal codes, by scan code; every other
@@ -160,6 +165,9 @@ void ChangeDrive(DialogState& d) {
   }
 }
 
+// How far a turn of the mouse wheel moves a list's cursor.
+constexpr int kWheelRows = 3;
+
 // The focused list: its cursor, its chain and its page step.
 struct FocusedList {
   EntryNode*& Cursor;
@@ -276,6 +284,80 @@ void ActOnKey(DialogState& d, uint8_t code) {
   if (!ActByTable(kKeyTable, d, code) && PickerSettings.ViKeys) ActByTable(kViKeyTable, d, code);
 }
 
+void ActOnKeys(DialogState& d, uint8_t code, int times) {
+  for (int i = 0; i < times; ++i) ActOnKey(d, code);
+}
+
+// The mouse does what keys do, at the places the layout gives: each event
+// becomes the keys of the key table that the same move takes.
+
+// A list with the key that focuses it and the cursor it is drawn from.
+struct MouseList {
+  const ListPanel& Panel;
+  int Focus;
+  uint8_t FocusKey;
+  EntryNode* Cursor;
+};
+
+// Whether the list shows an entry in the row `offset` rows below the first.
+bool ShowsEntryAt(EntryNode* cursor, int offset) {
+  for (int i = 0; cursor != nullptr && i < offset; ++i) cursor = cursor->Next;
+  return cursor != nullptr;
+}
+
+// A click on a list's row moves the focus there and the cursor to that row,
+// as the arrow keys would; on the highlighted row of the focused list it is
+// Enter. A click on a list's caption focuses it; on a button, presses it.
+void Click(DialogState& d, const MouseList (&lists)[3], int16_t column, int16_t row) {
+  for (const MouseList& list : lists) {
+    if (list.Panel.Rows().Contains(column, row)) {
+      const int offset = row - list.Panel.FirstRow();
+      if (!ShowsEntryAt(list.Cursor, offset)) return;
+      if (d.Focus == list.Focus && offset == 0) {
+        ActOnKey(d, KeyEnter);
+        d.Click = LastClick::kPressedEnter;
+        return;
+      }
+      ActOnKey(d, list.FocusKey);
+      ActOnKeys(d, KeyDown, offset);
+      d.Click = LastClick::kMovedCursor;
+      return;
+    }
+    if (list.Panel.Panel.CaptionBox().Contains(column, row)) ActOnKey(d, list.FocusKey);
+  }
+  const DialogLayout layout = CurrentLayout();
+  if (layout.Ok.Frame.Contains(column, row)) ActOnKey(d, KeyAltO);
+  if (layout.Cancel.Frame.Contains(column, row)) ActOnKey(d, KeyAltC);
+}
+
+void ActOnMouse(DialogState& d, const MouseEvent& event) {
+  using Kind = MouseEvent::Kind;
+  // Releases and motion do nothing, and leave a double click possible.
+  if (event.Action == Kind::kRelease || event.Action == Kind::kMotion) return;
+  const LastClick last = d.Click;
+  d.Click = LastClick::kOther;
+  const DialogLayout layout = CurrentLayout();
+  const MouseList lists[3] = {{layout.File, kFocusFile, KeyAltF, d.FileCursor},
+                              {layout.Path, kFocusPath, KeyAltP, d.PathCursor},
+                              {layout.Drive, kFocusDrive, KeyAltD, d.DriveCursor}};
+  if (event.Action == Kind::kPress && event.Button == 0) {
+    // The first click of a double click moved the cursor to the row: the
+    // second is Enter on it. Where the first was Enter already, the second
+    // does nothing more.
+    if (event.DoubleClick && last == LastClick::kMovedCursor) {
+      ActOnKey(d, KeyEnter);
+    } else if (!(event.DoubleClick && last == LastClick::kPressedEnter)) {
+      Click(d, lists, event.Column, event.Row);
+    }
+  } else if (event.Action == Kind::kWheelUp || event.Action == Kind::kWheelDown) {
+    for (const MouseList& list : lists) {
+      if (!list.Panel.Panel.Frame.Contains(event.Column, event.Row)) continue;
+      ActOnKey(d, list.FocusKey);
+      ActOnKeys(d, event.Action == Kind::kWheelDown ? KeyDown : KeyUp, kWheelRows);
+    }
+  }
+}
+
 }  // namespace
 
 uint8_t ReadCommandKey() {
@@ -303,7 +385,13 @@ void RunDialog() {
   DrawPathLine(s.CurrentDir);
   while (!d.Done) {
     RedrawFocusedList(d);
-    ActOnKey(d, ReadCommandKey());
+    WaitForKeyOrMouse();
+    if (MouseEventWaiting()) {
+      ActOnMouse(d, ReadMouseEvent());
+    } else {
+      d.Click = LastClick::kOther;
+      ActOnKey(d, ReadCommandKey());
+    }
   }
   RestoreScreen(DialogSave);
 }

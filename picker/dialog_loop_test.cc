@@ -514,4 +514,131 @@ TEST_F(DialogLoopTest, EmptyListsTakeNoAction) {
   }
 }
 
+// Mouse events, at cells of the layout.
+MouseEvent Press(int column, int row, bool doubleClick = false, uint8_t button = 0) {
+  return {MouseEvent::Kind::kPress, button, int16_t(column), int16_t(row), doubleClick};
+}
+MouseEvent Wheel(bool down, int column, int row) {
+  using Kind = MouseEvent::Kind;
+  return {down ? Kind::kWheelDown : Kind::kWheelUp, 0, int16_t(column), int16_t(row), false};
+}
+MouseEvent Release(MouseEvent press) {
+  press.Action = MouseEvent::Kind::kRelease;
+  return press;
+}
+// The cell in row `offset` of a list's rows, in the middle of the row.
+MouseEvent OnRow(const ListPanel& list, int offset, bool doubleClick = false) {
+  const Box rows = list.Rows();
+  return Press(rows.Column + rows.Width / 2, rows.Row + offset, doubleClick);
+}
+
+// Keys, or a mouse event, in the order they are queued.
+struct Input {
+  std::string Keys;
+  std::vector<MouseEvent> Mouse;
+};
+
+TEST_F(DialogLoopTest, TheMouseDoesWhatTheKeysDo) {
+  Start();
+  const DialogLayout l = CurrentLayout();
+  const Box pathCaption = l.Path.Panel.CaptionBox();
+  struct Case {
+    const char* What;
+    std::vector<Input> Inputs;
+    std::string Keys;  // what the same keys make of the dialog
+  } cases[] = {
+      {"a File row", {{"", {OnRow(l.File, 3)}}}, kDown + kDown + kDown},
+      {"a Path row", {{"", {OnRow(l.Path, 2)}}}, kAltP + kDown + kDown},
+      {"the last Drive row", {{"", {OnRow(l.Drive, 3)}}}, kAltD + kDown + kDown + kDown},
+      {"a row after keys", {{kAltP + kDown, {OnRow(l.File, 1)}}}, kAltP + kDown + kAltF + kDown},
+      {"the highlighted row of a list without the focus", {{"", {OnRow(l.Path, 0)}}}, kAltP},
+      {"the highlighted Path row", {{kAltP, {OnRow(l.Path, 0)}}}, kAltP + kEnter},
+      {"a Path row, then the highlighted row",
+       {{"", {OnRow(l.Path, 2), OnRow(l.Path, 0)}}},
+       kAltP + kDown + kDown + kEnter},
+      {"a double click on a Path row",
+       {{"", {OnRow(l.Path, 2), Release(OnRow(l.Path, 2)), OnRow(l.Path, 2, true)}}},
+       kAltP + kDown + kDown + kEnter},
+      {"a double click on the highlighted Path row: Enter once",
+       {{kAltP, {OnRow(l.Path, 0), OnRow(l.Path, 0, true)}}},
+       kAltP + kEnter},
+      {"the Path caption", {{"", {Press(pathCaption.Column, pathCaption.Row)}}}, kAltP},
+      {"the Drive caption's last letter",
+       {{"", {Press(l.Drive.Panel.CaptionBox().Right(), l.Drive.Panel.Frame.Row)}}},
+       kAltD},
+      {"the File caption",
+       {{kAltP, {Press(l.File.Panel.Frame.Column + 1, l.File.Panel.Frame.Row)}}},
+       kAltP + kAltF},
+      {"the wheel down over the Path list",
+       {{"", {Wheel(true, l.Path.Panel.Frame.Column, l.Path.FirstRow() + 5)}}},
+       kAltP + kDown + kDown + kDown},
+      {"the wheel up over the File list",
+       {{kEnd, {Wheel(false, l.File.TextColumn, l.File.FirstRow())}}},
+       kEnd + kUp + kUp + kUp},
+      {"the wheel over the Drive caption",
+       {{"", {Wheel(true, l.Drive.Panel.Frame.Column + 2, l.Drive.Panel.Frame.Row)}}},
+       kAltD + kDown + kDown + kDown},
+      // Clicks elsewhere, other buttons, releases and motion do nothing.
+      {"clicks that do nothing",
+       {{kDown,
+         {Press(1, 1),
+          Press(80, 25),
+          Press(l.Outer.Column, l.Outer.Row + 5),
+          Press(pathCaption.Right() + 1, pathCaption.Row),
+          Press(l.Path.Panel.Frame.Column, l.Path.FirstRow()),
+          Press(l.Outer.Right() - 1, l.Path.FirstRow()),
+          Press(l.Cancel.Frame.Right() + 1, l.Cancel.Frame.Row),
+          Press(l.Path.Rows().Column, l.Path.FirstRow() + 1, false, 2),
+          Press(l.Path.Rows().Column, l.Path.FirstRow() + 1, false, 1),
+          {MouseEvent::Kind::kRelease, 0, l.Path.TextColumn, int16_t(l.Path.FirstRow() + 1), false},
+          {MouseEvent::Kind::kMotion, 0, l.Path.TextColumn, int16_t(l.Path.FirstRow() + 1), false},
+          Wheel(true, l.Ok.Frame.Column, l.Ok.Frame.Row),
+          Wheel(true, 1, 1)}}},
+       kDown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Start();
+    for (const Input& input : c.Inputs) {
+      QueueKeys(input.Keys);
+      for (const MouseEvent& event : input.Mouse) QueueMouseEvent(event);
+    }
+    EXPECT_FALSE(Run(""));
+    const Screen byMouse = WholeScreen();
+    const ShortStr<> directory = PickerSettings.CurrentDir;
+    EXPECT_TRUE(ScreenAfter(c.Keys) == byMouse);
+    EXPECT_EQ(PickerSettings.CurrentDir, directory);
+  }
+}
+
+TEST_F(DialogLoopTest, MouseClicksChooseAndCancel) {
+  Start();
+  const DialogLayout l = CurrentLayout();
+  struct Case {
+    std::vector<MouseEvent> Mouse;
+    const char* Result;
+  } cases[] = {
+      {{Press(l.Ok.Frame.Column, l.Ok.Frame.Row)}, "c:\\work\\f01"},
+      {{OnRow(l.File, 2), Press(l.Ok.Frame.Right(), l.Ok.Frame.Bottom())}, "c:\\work\\f03"},
+      {{OnRow(l.File, 4), OnRow(l.File, 0)}, "c:\\work\\f05"},
+      {{OnRow(l.File, 1), OnRow(l.File, 1, true)}, "c:\\work\\f02"},
+      // Into src (after two turns of the wheel on the Path list's sixth
+      // row), then main.c.
+      {{Wheel(true, l.Path.TextColumn, l.Path.FirstRow()),
+        Wheel(true, l.Path.TextColumn, l.Path.FirstRow()), OnRow(l.Path, 5), OnRow(l.Path, 0),
+        Press(l.Ok.Frame.Column + 3, l.Ok.Frame.Row)},
+       "c:\\work\\src\\main.c"},
+      {{Press(l.Cancel.Frame.Column, l.Cancel.Frame.Row)}, ""},
+      {{OnRow(l.File, 3), Press(l.Cancel.Frame.Right(), l.Cancel.Frame.Bottom())}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Result));
+    Start();
+    for (const MouseEvent& event : c.Mouse) QueueMouseEvent(event);
+    EXPECT_TRUE(Run(""));
+    EXPECT_EQ(PickerSettings.Result, c.Result);
+    EXPECT_TRUE(ScreenShowsStartPattern());
+  }
+}
+
 }  // namespace

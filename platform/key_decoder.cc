@@ -9,8 +9,37 @@ namespace {
 
 constexpr uint8_t kEsc = 27;
 
-// A parameter list longer than this is no key's; the rest is not kept.
-constexpr size_t kMaxParams = 16;
+// A parameter list longer than this is no key's or mouse report's; the rest
+// is not kept.
+constexpr size_t kMaxParams = 24;
+
+// The low bits of a mouse report's button byte, and its flags.
+constexpr int kButtonBits = 3;
+constexpr int kMotionFlag = 32;
+constexpr int kWheelFlag = 64;
+constexpr int kExtraButtonFlag = 128;  // buttons 8 to 11
+
+// The three numbers of "< b ; x ; y", or false when the text is not that.
+bool ParseSgrMouse(const std::string& params, int numbers[3]) {
+  if (params.empty() || params[0] != '<') return false;
+  int count = 0;
+  numbers[0] = 0;
+  bool digit = false;
+  for (size_t i = 1; i < params.size(); ++i) {
+    char c = params[i];
+    if (c >= '0' && c <= '9') {
+      if (numbers[count] > 99999) return false;
+      numbers[count] = numbers[count] * 10 + (c - '0');
+      digit = true;
+    } else if (c == ';' && digit && count < 2) {
+      numbers[++count] = 0;
+      digit = false;
+    } else {
+      return false;
+    }
+  }
+  return count == 2 && digit;
+}
 
 // Scan code of Alt with a letter or digit, 0 for any other byte.
 uint8_t AltScanCode(uint8_t byte) {
@@ -76,20 +105,63 @@ uint8_t KeypadCharacter(uint8_t finalByte) {
 }  // namespace
 
 uint8_t KeyDecoder::TakeKey() {
-  uint8_t key = keys_.front();
-  keys_.pop_front();
+  uint8_t key = inputs_.front().Key;
+  inputs_.pop_front();
   return key;
 }
 
-void KeyDecoder::Extended(uint8_t scanCode) {
-  if (scanCode == 0) return;
-  keys_.push_back(0);
-  keys_.push_back(scanCode);
+MouseEvent KeyDecoder::TakeMouseEvent() {
+  MouseEvent event = inputs_.front().Mouse;
+  inputs_.pop_front();
+  return event;
 }
 
+void KeyDecoder::Key(uint8_t key) { inputs_.push_back({false, key, {}}); }
+
+void KeyDecoder::Extended(uint8_t scanCode) {
+  if (scanCode == 0) return;
+  Key(0);
+  Key(scanCode);
+}
+
+// A report of a wheel the dialog has no use for (left and right), or of
+// buttons past the third, gives no event.
+void KeyDecoder::Mouse(int buttons, int column, int row, bool released) {
+  using Kind = MouseEvent::Kind;
+  if ((buttons & kExtraButtonFlag) != 0 || column < 1 || row < 1) return;
+  const int button = buttons & kButtonBits;
+  Kind kind;
+  if ((buttons & kWheelFlag) != 0) {
+    if (button > 1 || released) return;
+    kind = button == 0 ? Kind::kWheelUp : Kind::kWheelDown;
+  } else if ((buttons & kMotionFlag) != 0) {
+    kind = Kind::kMotion;
+  } else if (released) {
+    kind = Kind::kRelease;
+  } else {
+    kind = Kind::kPress;
+  }
+  const int16_t most = INT16_MAX;
+  MouseEvent event{kind, uint8_t(button), int16_t(column < most ? column : most),
+                   int16_t(row < most ? row : most), false};
+  if (kind == Kind::kPress && button == 0) {
+    // A third press is a new first one.
+    event.DoubleClick = timed_ && lastPressColumn_ == event.Column && lastPressRow_ == event.Row &&
+                        now_ - lastPressTime_ <= kDoubleClickMs;
+    lastPressTime_ = now_;
+    lastPressColumn_ = event.DoubleClick ? 0 : event.Column;
+    lastPressRow_ = event.Row;
+  }
+  inputs_.push_back({true, 0, event});
+}
 void KeyDecoder::FinishCsi(uint8_t finalByte) {
   if (params_.size() > kMaxParams) return;
-  if (finalByte == '~') {
+  int numbers[3];
+  if ((finalByte == 'M' || finalByte == 'm') && ParseSgrMouse(params_, numbers)) {
+    Mouse(numbers[0], numbers[1], numbers[2], finalByte == 'm');
+  } else if (finalByte == 'M' && params_.empty()) {
+    state_ = State::kX10Mouse;  // three bytes follow
+  } else if (finalByte == '~') {
     Extended(TildeScanCode(std::atoi(params_.c_str())));
   } else if (finalByte == 'Z') {
     Extended(kScanShiftTab);
@@ -103,7 +175,7 @@ void KeyDecoder::FinishSs3(uint8_t finalByte) {
   if (uint8_t scan = LetterScanCode(finalByte)) {
     Extended(scan);
   } else if (uint8_t character = KeypadCharacter(finalByte)) {
-    keys_.push_back(character);
+    Key(character);
   }
 }
 
@@ -114,7 +186,7 @@ void KeyDecoder::Idle(uint8_t byte) {
   } else if (byte == 0) {
     Extended(kScanCtrlAt);  // a terminal's Ctrl-@ (Ctrl-Space)
   } else if (byte < 0x80) {
-    keys_.push_back(byte);
+    Key(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     codePoint_ = byte & (0x3F >> continuations_);
@@ -139,7 +211,7 @@ void KeyDecoder::Feed(uint8_t byte) {
         Extended(scan);
         state_ = State::kIdle;
       } else {
-        keys_.push_back(kEsc);
+        Key(kEsc);
         Idle(byte);
       }
       return;
@@ -149,8 +221,8 @@ void KeyDecoder::Feed(uint8_t byte) {
       } else if (byte >= 0x20 && byte <= 0x3F) {
         if (params_.size() <= kMaxParams) params_ += char(byte);
       } else if (byte >= 0x40 && byte <= 0x7E) {
-        FinishCsi(byte);
         state_ = State::kIdle;
+        FinishCsi(byte);
       } else {
         Idle(byte);  // not a sequence after all
       }
@@ -178,26 +250,50 @@ void KeyDecoder::Feed(uint8_t byte) {
       }
       codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
       if (--continuations_ == 0) {
-        int cp437 = Cp437UpperByte(codePoint_);
-        if (cp437 >= 0) keys_.push_back(uint8_t(cp437));
         state_ = State::kIdle;
+        FinishUtf8();
       }
       return;
+    case State::kX10Mouse:
+      // The button, the column and the row, each plus 32.
+      params_ += char(byte);
+      if (params_.size() == 3) {
+        state_ = State::kIdle;
+        const int buttons = uint8_t(params_[0]) - 32;
+        // This form says "released" as button 3, without saying which.
+        const bool released = (buttons & (kButtonBits | kMotionFlag | kWheelFlag)) == kButtonBits;
+        Mouse(buttons, uint8_t(params_[1]) - 32, uint8_t(params_[2]) - 32, released);
+      }
+      return;
+  }
+}
+
+// A character code page 437 has is typed as its byte. One it lacks cannot
+// be typed at all, so where it is a letter or digit plus 128 (xterm's Alt
+// when it does not send Esc first: Alt-P as U+00F0) it is that Alt key;
+// Alt keys whose form the code page has (Alt-O is U+00EF, the letter i
+// with diaeresis) stay that character.
+void KeyDecoder::FinishUtf8() {
+  int cp437 = Cp437UpperByte(codePoint_);
+  if (cp437 >= 0) {
+    Key(uint8_t(cp437));
+  } else if (codePoint_ >= 0xA0 && codePoint_ <= 0xFF) {
+    Extended(AltScanCode(uint8_t(codePoint_ - 0x80)));
   }
 }
 
 void KeyDecoder::Timeout() {
   switch (state_) {
     case State::kEscape:
-      keys_.push_back(kEsc);
+      Key(kEsc);
       break;
     case State::kSs3:
       if (params_.empty()) Extended(kScanAltO);
       break;
     case State::kCsi:
       if (params_.empty()) {  // Esc and [ typed quickly
-        keys_.push_back(kEsc);
-        keys_.push_back('[');
+        Key(kEsc);
+        Key('[');
       }
       break;
     default:

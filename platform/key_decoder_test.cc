@@ -18,6 +18,26 @@ std::string Decode(std::string_view bytes, bool pause = false) {
   return keys;
 }
 
+// Feeds the bytes and returns keys and mouse events in their order, each
+// event as [kind button column,row]: kinds P press, R release, M motion,
+// U and D the wheel.
+std::string Trace(std::string_view bytes) {
+  KeyDecoder decoder;
+  for (char c : bytes) decoder.Feed(uint8_t(c));
+  std::string out;
+  while (decoder.HasKey() || decoder.HasMouseEvent()) {
+    if (decoder.HasKey()) {
+      out += char(decoder.TakeKey());
+      continue;
+    }
+    MouseEvent e = decoder.TakeMouseEvent();
+    EXPECT_FALSE(e.DoubleClick);
+    out += std::string("[") + "PRMUD"[int(e.Action)] + std::to_string(e.Button) + " " +
+           std::to_string(e.Column) + "," + std::to_string(e.Row) + "]";
+  }
+  return out;
+}
+
 std::string Ext(int scanCode) { return std::string(1, '\0') + char(scanCode); }
 
 // The scan codes as a program on DOS reads them.
@@ -120,6 +140,76 @@ TEST(KeyDecoderTest, Utf8CharactersBecomeTheirCodePage437Byte) {
   EXPECT_EQ(Decode("\xa9\xff" "d"), "d");          // no character starts so
   // clang-format on
   EXPECT_EQ(Decode("\xe2\x95", true), "");
+}
+
+TEST(KeyDecoderTest, MouseReportsBecomeEventsNeverKeys) {
+  struct Case {
+    std::string Bytes;
+    std::string Trace;
+  };
+  const Case cases[] = {
+      // SGR reports: press and release of each button, cells from 1.
+      {"\x1b[<0;10;5M", "[P0 10,5]"},
+      {"\x1b[<0;10;5m", "[R0 10,5]"},
+      {"\x1b[<2;1;1M\x1b[<1;80;25m", "[P2 1,1][R1 80,25]"},
+      // Modifiers are ignored; motion with and without a button.
+      {"\x1b[<4;3;4M\x1b[<16;3;4M\x1b[<8;3;4m", "[P0 3,4][P0 3,4][R0 3,4]"},
+      {"\x1b[<32;7;8M\x1b[<35;9;9M", "[M0 7,8][M3 9,9]"},
+      // The wheel, up and down; sideways and the extra buttons give nothing.
+      {"\x1b[<64;20;6M\x1b[<65;20;7M", "[U0 20,6][D1 20,7]"},
+      {"\x1b[<66;20;6M\x1b[<67;20;6M\x1b[<128;1;1Mx", "x"},
+      // Cells past 223, which the X10 form cannot say.
+      {"\x1b[<0;224;300M\x1b[<0;9999;1M", "[P0 224,300][P0 9999,1]"},
+      // Keys around reports keep their order.
+      {"a\x1b[<0;2;3Mb\x1b[B\x1b[<0;2;3mc", "a[P0 2,3]b" + std::string(1, '\0') + "P[R0 2,3]c"},
+      // The X10 form: button, column and row plus 32; button 3 is a release.
+      {"\x1b[M +&\x1b[M#+&", "[P0 11,6][R3 11,6]"},
+      {"\x1b[Ma!!\x1b[M`~~", "[D1 1,1][U0 94,94]"},
+      // Broken or cut off reports give nothing, and none of their bytes is a key.
+      {"\x1b[<0;10M\x1b[<0;1;2;3M\x1b[<;1;2M\x1b[<0;1;M\x1b[<0:1;1;1Mz", "z"},
+      {"\x1b[<0;1;0M\x1b[<0;0;1Mz", "z"},
+      {"\x1b[<0;" + std::string(30, '1') + ";1Mz", "z"},
+      {"\x1b[<0;12;3", ""},
+      {"\x1b[<0;12;3\ry", "\ry"},
+      {"\x1b[M !", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Trace(c.Bytes), c.Trace) << testing::PrintToString(c.Bytes);
+  }
+  // A report cut off by the wait gives nothing either.
+  EXPECT_EQ(Decode("\x1b[<0;12;3", true), "");
+  EXPECT_EQ(Decode("\x1b[M !", true), "");
+}
+
+TEST(KeyDecoderTest, EightBitMetaIsAltOnlyWhereNoCharacterMeansTheSame) {
+  struct Case {
+    const char* Bytes;
+    std::string Keys;
+  };
+  const Case cases[] = {
+      // Alt-P, Alt-C, Alt-Q, Alt-3 in xterm's 8-bit form: U+00F0, U+00E3,
+      // U+00F1 (the code page's n with tilde: a character), U+00B3.
+      {"\xc3\xb0", Ext(kScanAltP)},
+      {"\xc3\xa3", Ext(kScanAltC)},
+      {"\xc3\x90", Ext(kScanAltP)},  // Alt-Shift-P
+      {"\xc2\xb3", Ext(kScanAlt1 + 2)},
+      // Characters the code page has stay characters: Alt-O (U+00EF),
+      // Alt-D (U+00E4), Alt-F (U+00E6) are i, a with diaeresis and ae.
+      {"\xc3\xaf", "\x8b"},
+      {"\xc3\xa4", "\x84"},
+      {"\xc3\xa6", "\x91"},
+      {"\xc3\xb1", "\xa4"},
+      // Not a letter or digit plus 128: dropped as before.
+      {"\xc2\xa8"
+       "a",
+       "a"},
+      {"\xc3\xbe"
+       "b",
+       "b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+  }
 }
 
 }  // namespace

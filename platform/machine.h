@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/mouse.h"
+
 class Machine {
  public:
   virtual ~Machine() = default;
@@ -15,6 +17,14 @@ class Machine {
   // The keyboard (see keyboard.h): waits for a key; true when one is waiting.
   virtual uint8_t ReadKey() = 0;
   virtual bool KeyPressed() = 0;
+
+  // See RequireWholeScreen in screen.h.
+  virtual void RequireWholeScreen() = 0;
+
+  // The mouse (see mouse.h).
+  virtual void WaitForKeyOrMouse() = 0;
+  virtual bool MouseEventWaiting() = 0;
+  virtual MouseEvent ReadMouseEvent() = 0;
 
   // Brings what the user sees up to date with the screen (otherwise that
   // happens only while a key is awaited).

@@ -42,9 +42,9 @@ void UseScreen() {
 
 bool ScreenInUse() { return in_use; }
 
-void SetScreenCell(int column, int row, Cell cell) {
-  cells[row - 1][column - 1] = cell;
-}
+void RequireWholeScreen() { ActiveMachine().RequireWholeScreen(); }
+
+void SetScreenCell(int column, int row, Cell cell) { cells[row - 1][column - 1] = cell; }
 
 void ScrollScreenUp(uint8_t attr) {
   std::move(cells.begin() + 1, cells.end(), cells.begin());

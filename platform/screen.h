@@ -23,4 +23,11 @@ Cell ScreenCell(int column, int row);
 // The characters of a row, 80 bytes, for tests and diagnostics.
 std::string ScreenRowText(int row);
 
+// For a program whose screen cannot be used in part (the dialog): from now
+// on a terminal smaller than the screen shows a notice with the size needed
+// and the size there is instead of a cut screen, and while it shows only
+// Esc (and Ctrl-C, the break) reaches the keyboard; once the terminal is
+// large enough the screen shows again as it is.
+void RequireWholeScreen();
+
 #endif  // PLATFORM_SCREEN_H_

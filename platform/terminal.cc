@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +20,12 @@
 #include "platform/key_decoder.h"
 #include "platform/process.h"
 #include "platform/renderer.h"
+#include "platform/screen.h"
 
 namespace {
 
 constexpr uint8_t kCtrlC = 3;
+constexpr uint8_t kEsc = 27;
 constexpr int kBreakExitCode = 255;
 // How long an Esc waits for the rest of a key's sequence.
 constexpr int kEscapeWaitMs = 100;
@@ -30,6 +34,17 @@ constexpr int kEscapeWaitMs = 100;
 // the one place for the terminal's modes.
 constexpr char kTerminalOnSequence[] = "\x1b[?1049h";  // the alternate screen
 constexpr char kTerminalOffSequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// On a terminal (not on standard output in place of one): mouse reports of
+// clicks (1000) in the SGR form (1006), and Alt as Esc and the key (1036).
+// Their states are saved first (XTSAVE), and at the end turned off and then
+// restored (XTRESTORE), so a terminal that keeps no saved states has them
+// off, as they almost always were, and one that does has them as they were.
+constexpr char kModesOnSequence[] = "\x1b[?1000;1006;1036s\x1b[?1000h\x1b[?1006h\x1b[?1036h";
+constexpr char kModesOffSequence[] = "\x1b[?1000l\x1b[?1006l\x1b[?1036l\x1b[?1000;1006;1036r";
+
+// The size of terminal the screen needs.
+constexpr int kNeededRows = kScreenRows;
+constexpr int kNeededColumns = kScreenColumns;
 
 // What the switches below (also from signal handlers) need, set up before
 // they can be needed.
@@ -41,6 +56,7 @@ termios raw_modes;
 // or screen operation, the alternate screen from the first screen operation.
 volatile sig_atomic_t raw_wanted = 0;
 volatile sig_atomic_t screen_wanted = 0;
+volatile sig_atomic_t modes_wanted = 0;  // with the screen, on a terminal
 // What is set on the terminal now.
 volatile sig_atomic_t raw_set = 0;
 volatile sig_atomic_t screen_entered = 0;
@@ -71,12 +87,14 @@ void TerminalOn() {
   if (screen_wanted && !screen_entered) {
     screen_entered = 1;
     WriteAll(output_fd, kTerminalOnSequence);
+    if (modes_wanted) WriteAll(output_fd, kModesOnSequence);
     WakeToRedraw();
   }
 }
 
 void TerminalOff() {
   if (screen_entered) {
+    if (modes_wanted) WriteAll(output_fd, kModesOffSequence);
     WriteAll(output_fd, kTerminalOffSequence);
     screen_entered = 0;
   }
@@ -201,47 +219,131 @@ class JobControlHeld {
   sigset_t before_;
 };
 
+// Whether TERM names a terminal that can show a full screen: not "dumb",
+// not unset or empty.
+bool TermCanShowScreen() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+int64_t NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// What a terminal too small for the screen shows instead, centred.
+std::string SmallTerminalNotice(int rows, int columns) {
+  const std::string lines[] = {
+      "The terminal is too small",
+      "for the screen: it needs " + std::to_string(kNeededColumns) + " x " +
+          std::to_string(kNeededRows) + ",",
+      "and has " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
+      "Make it larger, or press Esc.",
+  };
+  const int count = sizeof lines / sizeof lines[0];
+  std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+  int row = rows > count ? (rows - count) / 2 + 1 : 1;
+  for (const std::string& line : lines) {
+    if (row > rows) break;
+    const std::string shown = line.substr(0, columns);
+    const int column = (columns - int(shown.size())) / 2 + 1;
+    out += "\x1b[" + std::to_string(row++) + ';' + std::to_string(column) + 'H' + shown;
+  }
+  return out;
+}
+
 class Terminal : public Machine {
  public:
+  // A terminal whose TERM cannot show the screen is refused before anything
+  // is sent to it; with no terminal at all the screen goes to standard
+  // output as before, for scripts and tests.
   void ShowScreen() override {
+    FindTerminal();
+    if (onTerminal_ && !TermCanShowScreen()) {
+      const char* term = std::getenv("TERM");
+      WriteErrorLine(term == nullptr || *term == '\0'
+                         ? "TERM is not set: the terminal cannot show the screen"
+                         : "TERM=dumb: the terminal cannot show the screen");
+      EndProcess(1);
+    }
     Open();
     std::fflush(stdout);  // plain lines written before come first
+    modes_wanted = onTerminal_ ? 1 : 0;
     screen_wanted = 1;
     TerminalOn();
     shown_ = true;
     renderer_.Invalidate();
   }
 
+  // Mouse events that come while only a key is awaited are dropped.
   uint8_t ReadKey() override {
     Open();
     Refresh();
-    while (!decoder_.HasKey()) WaitForInput();
-    return decoder_.TakeKey();
+    for (;;) {
+      DropWhatTheNoticeIgnores();
+      if (decoder_.HasKey()) return TakeKey();
+      if (decoder_.HasMouseEvent()) {
+        decoder_.TakeMouseEvent();
+      } else {
+        WaitForInput();
+      }
+    }
   }
 
   bool KeyPressed() override {
     Open();
     Refresh();
-    if (!decoder_.HasKey()) {
+    DropWhatTheNoticeIgnores();
+    if (!decoder_.HasKey() && !decoder_.HasMouseEvent()) {
       pollfd ready = {input_fd, POLLIN, 0};
       if (poll(&ready, 1, 0) > 0) ReadInput();
+      DropWhatTheNoticeIgnores();
     }
     return decoder_.HasKey();
   }
+
+  void WaitForKeyOrMouse() override {
+    Open();
+    Refresh();
+    for (;;) {
+      DropWhatTheNoticeIgnores();
+      if (decoder_.HasKey() || decoder_.HasMouseEvent()) return;
+      WaitForInput();
+    }
+  }
+
+  bool MouseEventWaiting() override {
+    Open();
+    DropWhatTheNoticeIgnores();
+    return decoder_.HasMouseEvent();
+  }
+
+  MouseEvent ReadMouseEvent() override { return decoder_.TakeMouseEvent(); }
 
   void Present() override {
     if (opened_) Refresh();
   }
 
+  void RequireWholeScreen() override { wholeScreen_ = true; }
+
  private:
+  // Once: /dev/tty, or standard input and output when there is none.
+  void FindTerminal() {
+    if (found_) return;
+    found_ = true;
+    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    onTerminal_ = tty >= 0;
+    input_fd = tty >= 0 ? tty : STDIN_FILENO;
+    output_fd = tty >= 0 ? tty : STDOUT_FILENO;
+  }
+
   // Once: finds the terminal, puts the keyboard into raw mode and arranges
   // for the terminal to be given back, and taken again after a stop.
   void Open() {
     if (opened_) return;
     opened_ = true;
-    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    input_fd = tty >= 0 ? tty : STDIN_FILENO;
-    output_fd = tty >= 0 ? tty : STDOUT_FILENO;
+    FindTerminal();
 
     AtProcessEnd(TerminalOff);
     AtFatalSignal(TerminalOff);
@@ -288,14 +390,16 @@ class Terminal : public Machine {
     if (!WriteAll(output_fd, data)) RuntimeError(kWriteFault, "screen output");
   }
 
-  // Brings the terminal up to date with the virtual screen; nothing while
-  // the terminal is off (stopped and continued in the background).
+  // Brings the terminal up to date with the virtual screen, or, while the
+  // terminal is smaller than the screen, shows the notice instead; nothing
+  // while the terminal is off (stopped and continued in the background).
   void Refresh() {
     JobControlHeld held;
     if (!shown_ || !screen_entered) return;
     if (redraw_wanted) {
       redraw_wanted = 0;
       renderer_.Invalidate();
+      noticeShown_ = false;
     }
     int rows = kScreenRows, columns = kScreenColumns;
     winsize size;
@@ -303,8 +407,37 @@ class Terminal : public Machine {
       rows = size.ws_row;
       columns = size.ws_col;
     }
+    tooSmall_ = wholeScreen_ && (rows < kNeededRows || columns < kNeededColumns);
+    if (tooSmall_) {
+      if (!noticeShown_) Send(SmallTerminalNotice(rows, columns));
+      noticeShown_ = true;
+      renderer_.Invalidate();
+      return;
+    }
+    noticeShown_ = false;
     std::string update = renderer_.Update(CurrentScreenImage(), rows, columns);
     if (!update.empty()) Send(update);
+  }
+
+  // The second byte of an extended key follows its 0 whatever happens.
+  uint8_t TakeKey() {
+    uint8_t key = decoder_.TakeKey();
+    inExtendedKey_ = key == 0 && !inExtendedKey_;
+    return key;
+  }
+
+  // While the notice shows, only Esc acts (and Ctrl-C, which never gets
+  // here): other keys and mouse events are dropped as they come.
+  void DropWhatTheNoticeIgnores() {
+    while (tooSmall_ && !inExtendedKey_) {
+      if (decoder_.HasMouseEvent()) {
+        decoder_.TakeMouseEvent();
+      } else if (decoder_.HasKey() && decoder_.NextKey() != kEsc) {
+        if (decoder_.TakeKey() == 0) decoder_.TakeKey();  // an extended key, both bytes
+      } else {
+        return;
+      }
+    }
   }
 
   // Waits for input bytes, redrawing after a resize or a stop; a lone Esc's
@@ -337,17 +470,24 @@ class Terminal : public Machine {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
       if (decoder_.Pending()) decoder_.Timeout();
-      if (decoder_.HasKey()) return;
+      if (decoder_.HasKey() || decoder_.HasMouseEvent()) return;
       EndProcess(kBreakExitCode);
     }
+    decoder_.SetTime(NowMs());
     for (ssize_t i = 0; i < n; ++i) {
       if (bytes[i] == kCtrlC) EndProcess(kBreakExitCode);
       decoder_.Feed(bytes[i]);
     }
   }
 
+  bool found_ = false;
+  bool onTerminal_ = false;  // /dev/tty, not standard input and output
   bool opened_ = false;
   bool shown_ = false;
+  bool wholeScreen_ = false;  // a smaller terminal shows the notice
+  bool tooSmall_ = false;     // the notice shows instead of the screen
+  bool noticeShown_ = false;
+  bool inExtendedKey_ = false;
   Renderer renderer_;
   KeyDecoder decoder_;
 };

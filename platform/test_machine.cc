@@ -18,15 +18,33 @@ class TestMachine : public Machine {
  public:
   void ShowScreen() override {}
 
+  // The test machine's screen is never cut.
+  void RequireWholeScreen() override {}
+
+  // Mouse events before the key are not waited for: dropped, as on the
+  // terminal.
   uint8_t ReadKey() override {
+    while (!Inputs.empty() && Inputs.front().IsMouse) Inputs.pop_front();
     // An empty queue is the end of the keyboard input: a break.
-    if (Keys.empty()) EndProcess(255);
-    uint8_t key = Keys.front();
-    Keys.pop_front();
+    if (Inputs.empty()) EndProcess(255);
+    uint8_t key = Inputs.front().Key;
+    Inputs.pop_front();
     return key;
   }
 
-  bool KeyPressed() override { return !Keys.empty(); }
+  bool KeyPressed() override { return !Inputs.empty() && !Inputs.front().IsMouse; }
+
+  void WaitForKeyOrMouse() override {
+    if (Inputs.empty()) EndProcess(255);
+  }
+
+  bool MouseEventWaiting() override { return !Inputs.empty() && Inputs.front().IsMouse; }
+
+  MouseEvent ReadMouseEvent() override {
+    MouseEvent event = Inputs.front().Mouse;
+    Inputs.pop_front();
+    return event;
+  }
 
   // As on the terminal, only a screen in use is shown.
   void Present() override {
@@ -39,7 +57,12 @@ class TestMachine : public Machine {
     Presented.push_back(screen);
   }
 
-  std::deque<uint8_t> Keys;
+  struct Input {
+    bool IsMouse;
+    uint8_t Key;
+    MouseEvent Mouse;
+  };
+  std::deque<Input> Inputs;
   std::vector<std::string> Presented;
 };
 
@@ -51,7 +74,7 @@ void StartTestMachine() {
   SetActiveMachine(test_machine);
   ResetScreen();
   ResetConsole();
-  test_machine.Keys.clear();
+  test_machine.Inputs.clear();
   test_machine.Presented.clear();
   ThrowOnProcessEnd(true);
   SetFileMode(2);
@@ -63,7 +86,9 @@ void SetTestCell(int column, int row, uint8_t character, uint8_t attr) {
 }
 
 void QueueKeys(std::string_view codes) {
-  test_machine.Keys.insert(test_machine.Keys.end(), codes.begin(), codes.end());
+  for (char code : codes) test_machine.Inputs.push_back({false, uint8_t(code), {}});
 }
+
+void QueueMouseEvent(const MouseEvent& event) { test_machine.Inputs.push_back({true, 0, event}); }
 
 const std::vector<std::string>& PresentedScreens() { return test_machine.Presented; }

@@ -42,6 +42,10 @@ command -v pkg-config >/dev/null || needed+=(pkgconf)
 [[ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]] || needed+=(fonts-dejavu-core)
 command -v qpdf >/dev/null || needed+=(qpdf)
 command -v pdftotext >/dev/null || needed+=(poppler-utils)
+# The dialog in a real xterm on a virtual display, keys and clicks from xdotool.
+command -v Xvfb >/dev/null || needed+=(xvfb)
+command -v xterm >/dev/null || needed+=(xterm)
+command -v xdotool >/dev/null || needed+=(xdotool)
 if ((${#needed[@]})); then
   if [[ $(id -u) == 0 ]]; then
     apt-get update

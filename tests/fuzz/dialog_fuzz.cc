@@ -1,7 +1,7 @@
-// The whole dialog on the test machine, driven by any key codes: it ends
-// only by itself or, when the keys run out, as a break; it never draws
-// outside its rectangle; once it has ended the screen is as it was, and the
-// path chosen, if any, names an existing file.
+// The whole dialog on the test machine, driven by any key codes and mouse
+// events: it ends only by itself or, when the keys run out, as a break; it
+// never draws outside its rectangle; once it has ended the screen is as it
+// was, and the path chosen, if any, names an existing file.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "picker/picker_settings.h"
 #include "platform/args.h"
 #include "platform/dos_path.h"
+#include "platform/mouse.h"
 #include "platform/screen.h"
 #include "platform/test_hooks.h"
 #include "platform/test_machine.h"
@@ -56,7 +57,25 @@ Cell StartCell(int column, int row) {
 bool Inside(int column, int row) {
   return column >= PickerSettings.DialogLeft &&
          column < PickerSettings.DialogLeft + PickerSettings.DialogWidth &&
-         row >= PickerSettings.DialogTop && row < PickerSettings.DialogTop + PickerSettings.DialogHeight;
+         row >= PickerSettings.DialogTop &&
+         row < PickerSettings.DialogTop + PickerSettings.DialogHeight;
+}
+
+// Queues the bytes as key codes, but a byte 255 and the three after it as
+// a mouse event: the kind, the button and a double click (bits of the
+// first), the column and the row (up to just off the screen).
+void QueueInputs(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] != 255 || i + 3 >= size) {
+      QueueKeys(std::string_view(reinterpret_cast<const char*>(data + i), 1));
+      continue;
+    }
+    const uint8_t how = data[i + 1];
+    QueueMouseEvent({MouseEvent::Kind(how % 5), uint8_t(how / 5 % 4),
+                     int16_t(data[i + 2] % (kScreenColumns + 2)),
+                     int16_t(data[i + 3] % (kScreenRows + 2)), (how & 0x80) != 0});
+    i += 3;
+  }
 }
 
 }  // namespace
@@ -73,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // First byte: the vi keys (bit 0), a pattern (bit 1), drives C-E only
-  // (bit 2); the rest are the key codes.
+  // (bit 2); the rest are the key codes and mouse events.
   const uint8_t options = size > 0 ? data[0] : 0;
   std::vector<const char*> argv = {"dirpick", "-o", "c:\\result.txt"};
   if (options & 1) argv.push_back("-v");
@@ -82,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetCommandLine(int(argv.size()), argv.data());
   ParsePickerCommandLine();
   TextClose(PickerSettings.OutputFile);
-  if (size > 1) QueueKeys(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  QueueInputs(data + 1, size > 0 ? size - 1 : 0);
 
   int code = -1;
   try {
@@ -90,11 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ProcessEnded& ended) {
     code = ended.Code;
   }
-  if (code != -1 && code != 255) PropertyFailed("the dialog ends by itself or as a break", std::to_string(code));
+  if (code != -1 && code != 255)
+    PropertyFailed("the dialog ends by itself or as a break", std::to_string(code));
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if ((code == -1 || !Inside(column, row)) && !(ScreenCell(column, row) == StartCell(column, row))) {
-        PropertyFailed(code == -1 ? "the screen as it was after the dialog" : "nothing drawn outside the dialog",
+      if ((code == -1 || !Inside(column, row)) &&
+          !(ScreenCell(column, row) == StartCell(column, row))) {
+        PropertyFailed(code == -1 ? "the screen as it was after the dialog"
+                                  : "nothing drawn outside the dialog",
                        "at column " + std::to_string(column) + " row " + std::to_string(row));
       }
     }
