@@ -107,31 +107,37 @@ jobs_in() { ls "$work/jobs/$1"; }
 cd "$(dirname "$examples")" || exit 1
 messages=("$(basename "$examples")"/*)
 "$pscribe" -o "$work/document.ps" "${messages[@]}" || give_up "pscribe -o file failed"
+# The PDF's creation date is fixed, so that two runs give the same bytes.
+export SOURCE_DATE_EPOCH=825933600
+"$pscribe" -l pdf -o "$work/document.pdf" "${messages[@]}" || give_up "pscribe -l pdf -o file failed"
 
 # --- Printing: without -o the document goes to lpt1, that is lp -s; each
-# case names the queue it must reach, the other one stays as it was.
-while read -r queue other setting; do
+# case names the language, the queue the job must reach, the other one,
+# which stays as it was, and the setting.
+while read -r language queue other setting; do
   before=$(jobs_in "$queue")
   other_before=$(jobs_in "$other")
   assignments=()
   [[ $setting == - ]] || assignments=("$setting")
-  env "${assignments[@]}" "$pscribe" "${messages[@]}" >"$work/out" 2>"$work/err"
+  env "${assignments[@]}" "$pscribe" -l "$language" "${messages[@]}" >"$work/out" 2>"$work/err"
   status=$?
   [[ $status == 0 && ! -s $work/out && ! -s $work/err ]] ||
-    fail "$setting: exit code $status, output $(cat "$work/out" "$work/err")"
+    fail "$language $setting: exit code $status, output $(cat "$work/out" "$work/err")"
   wait_for_jobs
   new=$(comm -13 <(printf '%s\n' "$before") <(jobs_in "$queue"))
   if [[ $(printf '%s\n' "$new" | grep -c .) != 1 ]]; then
-    fail "$setting: expected one new job in $queue, found: '$new'"
+    fail "$language $setting: expected one new job in $queue, found: '$new'"
   else
-    cmp -s "$work/jobs/$queue/$new" "$work/document.ps" ||
-      fail "$setting: the job in $queue differs from the document written with -o"
+    cmp -s "$work/jobs/$queue/$new" "$work/document.$language" ||
+      fail "$language $setting: the job in $queue differs from the document written with -o"
   fi
-  [[ $(jobs_in "$other") == "$other_before" ]] || fail "$setting: a job reached $other too"
+  [[ $(jobs_in "$other") == "$other_before" ]] || fail "$language $setting: a job reached $other too"
 done <<'CASES'
-testq otherq -
-otherq testq LPDEST=otherq
-otherq testq PRINTER=otherq
+ps testq otherq -
+ps otherq testq LPDEST=otherq
+ps otherq testq PRINTER=otherq
+pdf testq otherq -
+pdf otherq testq LPDEST=otherq
 CASES
 
 # --- Runs that end before the document does queue nothing: without lp on

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures under docs/: the dirpick dialog in an 80 x 25
 # terminal over a fixed demo tree (a tmux capture with its colours, drawn as
-# SVG in the DOS palette and rendered to PNG), and the first page of the
-# sample messages as Ghostscript renders pscribe's document. Run it after a
+# SVG in the DOS palette and rendered to PNG), the first page of the
+# sample messages as Ghostscript renders pscribe's document, and a page of
+# a UTF-8 message as poppler renders pscribe's PDF document. Run it after a
 # change to either and commit the PNGs.
 #
 # usage: tools/make_pictures.sh [build-dir]   (default build/default, built)
@@ -15,6 +16,7 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 needed=()
 command -v tmux >/dev/null || needed+=(tmux)
 command -v gs >/dev/null || needed+=(ghostscript)
+command -v pdftoppm >/dev/null || needed+=(poppler-utils)
 command -v rsvg-convert >/dev/null || needed+=(librsvg2-bin)
 [[ -e $font ]] || needed+=(fonts-dejavu-core)
 if ((${#needed[@]})); then
@@ -129,4 +131,8 @@ rsvg-convert -o docs/dirpick.png "$work/dialog.svg"
 "$build/pscribe" -o "$work/examples.ps" examples/*.txt
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r80 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
   -dFirstPage=1 -dLastPage=1 -sOutputFile=docs/pscribe-page.png "$work/examples.ps"
-echo "made docs/dirpick.png and docs/pscribe-page.png"
+# ------------------------------------------------ a page of the PDF document
+# A UTF-8 message with encoded headers, as poppler renders pscribe -l pdf.
+PAPERSIZE=a4 SOURCE_DATE_EPOCH=0 "$build/pscribe" -l pdf -o "$work/message.pdf" tests/messages/utf8-quoted-printable.eml
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/message.pdf" docs/pscribe-pdf-page
+echo "made docs/dirpick.png, docs/pscribe-page.png and docs/pscribe-pdf-page.png"
