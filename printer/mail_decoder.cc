@@ -26,9 +26,7 @@ void InitGMime() {
 }
 
 struct Unref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
+  void operator()(gpointer object) const { g_object_unref(object); }
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, Unref>;

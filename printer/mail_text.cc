@@ -10,21 +10,18 @@
 namespace printer {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Appends c, a character of the Basic Multilingual Plane (all this file
+// ever writes itself), as UTF-8.
+void AppendUtf8(std::string& out, char16_t c) {
   if (c < 0x80) {
     out += char(c);
   } else if (c < 0x800) {
     out += char(0xC0 | (c >> 6));
     out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
   } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0xE0 | (c >> 12));
     out += char(0x80 | ((c >> 6) & 0x3F));
     out += char(0x80 | (c & 0x3F));
   }
@@ -209,10 +206,8 @@ std::string MadeSafe(std::string_view text) {
     const int32_t c = NextCodePoint(text, pos, length);
     if (c < 0 || (c >= 0x80 && c < 0xA0)) {
       AppendUtf8(out, kReplacement);
-    } else if (c == '\t') {
-      out += '\t';
-    } else if (c < 0x20) {
-      AppendUtf8(out, 0x2400 + c);
+    } else if (c < 0x20) {  // tabs were taken with the plain bytes
+      AppendUtf8(out, char16_t(0x2400 + c));
     } else if (c == 0x7F) {
       AppendUtf8(out, 0x2421);
     } else {
