@@ -14,6 +14,7 @@
 #include "platform/dos_names.h"
 #include "platform/internal/process.h"
 #include "platform/process.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Naming {
   ino_t Inode;
   timespec Changed, Modified;
   DirectoryNames Names;
-  std::vector<DosForm> DosNames;   // in the host names' byte order
+  std::vector<DosForm> DosNames;    // in the host names' byte order
   std::vector<uint32_t> ByDosName;  // places in that order, sorted by DOS name
 };
 
@@ -36,6 +37,17 @@ constexpr size_t kKeptDirectories = 8;
 std::vector<std::unique_ptr<Naming>>& Kept() {
   static std::vector<std::unique_ptr<Naming>> kept;
   return kept;
+}
+
+timespec HostNow() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+NamingCacheHost& Host() {
+  static NamingCacheHost host = {HostNow, stat};
+  return host;
 }
 
 bool Same(const timespec& a, const timespec& b) {
@@ -55,7 +67,7 @@ const Naming* KeptNaming(const std::string& hostDir) {
   if (found == kept.end()) return nullptr;
   const Naming& n = **found;
   struct stat st;
-  if (stat(hostDir.c_str(), &st) == 0 && st.st_dev == n.Device && st.st_ino == n.Inode &&
+  if (Host().Status(hostDir.c_str(), &st) == 0 && st.st_dev == n.Device && st.st_ino == n.Inode &&
       Same(st.st_ctim, n.Changed) && Same(st.st_mtim, n.Modified)) {
     std::rotate(found, found + 1, kept.end());
     return kept.back().get();
@@ -68,18 +80,22 @@ const Naming* KeptNaming(const std::string& hostDir) {
 const Naming* CurrentNaming(const std::string& hostDir) {
   if (const Naming* naming = KeptNaming(hostDir)) return naming;
   std::vector<std::unique_ptr<Naming>>& kept = Kept();
+  // Both taken before the names are read: any change after that gets a
+  // change time from this moment on. (A directory put in the place of this
+  // one meanwhile has another inode, which the next lookup sees.)
+  timespec now = Host().Now();
   struct stat st;
-  // Taken before the directory is looked at: any change after the look
-  // gets a change time from this moment on.
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  if (Host().Status(hostDir.c_str(), &st) != 0) {
+    EndIfOutOfMemory(errno);
+    return nullptr;
+  }
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     EndIfOutOfMemory(errno);
     return nullptr;
   }
   auto naming = std::make_unique<Naming>();
-  bool read = fstat(fd, &st) == 0 && naming->Names.Read(fd);
+  bool read = naming->Names.Read(fd);
   close(fd);
   if (!read) return nullptr;
   naming->HostDir = hostDir;
@@ -113,8 +129,9 @@ std::optional<uint32_t> PlaceOf(const Naming& naming, std::string_view dosName) 
   DosForm wanted;
   if (!FormOfName(dosName, wanted)) return std::nullopt;
   const std::vector<DosForm>& forms = naming.DosNames;
-  auto at = std::lower_bound(naming.ByDosName.begin(), naming.ByDosName.end(), wanted,
-                             [&forms](uint32_t i, const DosForm& form) { return Before(forms[i], form); });
+  auto at = std::lower_bound(
+      naming.ByDosName.begin(), naming.ByDosName.end(), wanted,
+      [&forms](uint32_t i, const DosForm& form) { return Before(forms[i], form); });
   if (at == naming.ByDosName.end() || !(forms[*at] == wanted)) return std::nullopt;
   return *at;
 }
@@ -148,4 +165,9 @@ NamingLookup DosNameOfEntry(const std::string& hostDir, std::string_view hostNam
   if (i == naming->Names.size()) return NamingLookup::kNoEntry;
   dosName = naming->DosNames[i].Text();
   return NamingLookup::kFound;
+}
+
+void SetNamingCacheHost(NamingCacheHost host) {
+  Host() = {host.Now ? host.Now : HostNow, host.Status ? host.Status : stat};
+  Kept().clear();
 }

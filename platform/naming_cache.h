@@ -8,7 +8,8 @@
 // tick, FAT's two seconds); any later change then carries a newer time. A
 // directory changed more recently is named again at every lookup. This
 // trusts the host's clock and the file system's to agree, as they do for
-// local file systems.
+// local file systems. (Tests can set the clock and the status read,
+// test_hooks.h.)
 #ifndef PLATFORM_NAMING_CACHE_H_
 #define PLATFORM_NAMING_CACHE_H_
 

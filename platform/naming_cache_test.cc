@@ -1,5 +1,6 @@
 #include "platform/naming_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,27 +9,32 @@
 #include <ctime>
 #include <string>
 
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
 
 namespace {
 
 std::string HostOf(const TempTree& tree, std::string_view dosName) {
   std::string host;
+  // clang-format off
   switch (FindByDosName(tree.root(), dosName, host)) {
     case NamingLookup::kFound: return host;
     case NamingLookup::kNoEntry: return "(none)";
     case NamingLookup::kNoDirectory: return "(no directory)";
   }
+  // clang-format on
   return "";
 }
 
 std::string DosOf(const TempTree& tree, std::string_view hostName) {
   ShortStr<12> dos;
+  // clang-format off
   switch (DosNameOfEntry(tree.root(), hostName, dos)) {
     case NamingLookup::kFound: return dos.str();
     case NamingLookup::kNoEntry: return "(none)";
     case NamingLookup::kNoDirectory: return "(no directory)";
   }
+  // clang-format on
   return "";
 }
 
@@ -49,16 +55,44 @@ TEST(NamingCacheTest, LooksUpBothWays) {
   EXPECT_EQ(FindByDosName(tree.At("missing"), "X", host), NamingLookup::kNoDirectory);
 }
 
-// A directory is kept only once it has not changed for a while; the test
-// waits for that, then changes it in ways that give other entries the
-// aliases looked up before.
-TEST(NamingCacheTest, AKeptNamingFollowsEveryChangeOfItsDirectory) {
+// The clock the cache judges settling by, and the directory times it sees:
+// set by each test, given back after it.
+class NamingCacheSeamTest : public testing::Test {
+ protected:
+  void TearDown() override { SetNamingCacheHost({}); }
+
+  static timespec RealNow() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+  }
+  // The clock this many seconds ahead of the host's.
+  static inline time_t ahead = 0;
+  static timespec AheadNow() {
+    timespec now = RealNow();
+    now.tv_sec += ahead;
+    return now;
+  }
+  // The host's status, but with change and modification time frozen at
+  // frozenTimes, as a file system's coarse clock would show changes within
+  // one tick.
+  static inline timespec frozenTimes = {};
+  static int FrozenTimesStatus(const char* path, struct stat* st) {
+    int result = stat(path, st);
+    st->st_ctim = st->st_mtim = frozenTimes;
+    return result;
+  }
+};
+
+// With the clock ahead, the directory has not changed for long, so its
+// naming is kept; each change, which gives other entries the aliases
+// looked up before, is followed all the same.
+TEST_F(NamingCacheSeamTest, AKeptNamingFollowsEveryChangeOfItsDirectory) {
+  ahead = 10;
+  SetNamingCacheHost({AheadNow, nullptr});
   TempTree tree;
   tree.File("long file b.txt");
   tree.File("long file c.txt");
-  struct stat st;
-  ASSERT_EQ(stat(tree.root().c_str(), &st), 0);
-  while (std::time(nullptr) <= st.st_ctime + 3) usleep(100 * 1000);
   EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file b.txt");
   EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file b.txt");
   EXPECT_EQ(DosOf(tree, "long file c.txt"), "LONGFI~2.TXT");
@@ -72,6 +106,37 @@ TEST(NamingCacheTest, AKeptNamingFollowsEveryChangeOfItsDirectory) {
   ASSERT_EQ(unlink(tree.At("long file b.txt").c_str()), 0);
   EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file c.txt");
   EXPECT_EQ(DosOf(tree, "long file b.txt"), "(none)");
+
+  // A rename with the directory's modification time put back after it, as
+  // rsync -t and tar do: the change time still tells.
+  struct stat before;
+  ASSERT_EQ(stat(tree.root().c_str(), &before), 0);
+  ASSERT_EQ(std::rename(tree.At("long file c.txt").c_str(), tree.At("long file e.txt").c_str()), 0);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.root().c_str(), times, 0), 0);
+  EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file d.txt");
+  EXPECT_EQ(HostOf(tree, "LONGFI~2.TXT"), "long file e.txt");
+}
+
+// A directory whose change time is less than two seconds old when it is
+// read may change again within the same tick of its times, so its naming
+// serves that lookup only; once the times are older the naming is kept,
+// and a change that left them as they were goes unseen (the times are what
+// the cache trusts).
+TEST_F(NamingCacheSeamTest, OnlyANamingReadAfterTheSettlingTimeIsKept) {
+  TempTree tree;
+  tree.File("long file b.txt");
+  frozenTimes = RealNow();
+  ahead = 1;
+  SetNamingCacheHost({AheadNow, FrozenTimesStatus});
+  EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file b.txt");
+  tree.File("long file a.txt");
+  EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file a.txt");
+
+  ahead = 3;
+  EXPECT_EQ(HostOf(tree, "LONGFI~2.TXT"), "long file b.txt");
+  tree.File("long file 0.txt");
+  EXPECT_EQ(HostOf(tree, "LONGFI~2.TXT"), "long file b.txt");
 }
 
 }  // namespace

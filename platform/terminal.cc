@@ -167,11 +167,9 @@ void OnContinue(int) {
 bool EndsProcess(int signalNumber) {
   // clang-format off
   switch (signalNumber) {
-    // clang-format off
     case SIGCHLD: case SIGCONT: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
     case SIGURG: case SIGWINCH: case SIGKILL:
       return false;
-    // clang-format on
     default:
       return true;
   }

@@ -4,7 +4,10 @@
 #ifndef PLATFORM_TEST_HOOKS_H_
 #define PLATFORM_TEST_HOOKS_H_
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <ctime>
 #include <string>
 
 // Replace the drive map (see drives.h). ClearDriveMap leaves no drive mapped
@@ -23,6 +26,18 @@ void ResetDriveMap();
 // 16; SetHeapSize(kDefaultHeapBytes) gives the arena of the start back.
 // (Earlier blocks stay valid but no longer count.)
 void SetHeapSize(size_t bytes);
+
+// What the naming cache (naming_cache.h) reads of the host to judge whether
+// a directory is settled and unchanged: the clock (CLOCK_REALTIME) and a
+// directory's status (stat(2)). Tests set their own, so that a directory
+// counts as settled, or its times as unchanged, without waiting for the
+// clock; SetNamingCacheHost({}) gives the host's back. Kept namings are
+// forgotten either way.
+struct NamingCacheHost {
+  timespec (*Now)() = nullptr;
+  int (*Status)(const char* path, struct stat* st) = nullptr;
+};
+void SetNamingCacheHost(NamingCacheHost host);
 
 // While on, EndProcess throws ProcessEnded (after the end-of-process
 // routines) instead of exiting.

@@ -22,6 +22,11 @@ head -c 5000 /dev/zero >"$work/c/work/readme.txt"
 touch -d '1996-02-02 09:05:58' "$work/c/work/readme.txt"
 export DOSDRIVES="C=$work/c,D=$work/d:DATA"
 export LANG=C.UTF-8
+# c:\rs, made here so that it has not changed for seconds when its
+# case near the end runs: "long dir a" and two long-named files.
+mkdir -p "$work/c/rs/long dir a"
+: >"$work/c/rs/long name a.txt"
+: >"$work/c/rs/long name b.txt"
 
 # ---------------------------------------------------------------- usage errors
 # The usage text as dirpick -? prints it (picker_settings_test holds its
@@ -221,6 +226,26 @@ result_is() {
   got=$(od -An -c <"$work/c/out.txt")
   [ "$got" = "$want" ] || fail "$session: result file holds [$got], not [$want]"
 }
+
+# Dates at the ends of the DOS range, and one inside it next to each end:
+# before 1980 is 1980-01-01 00:00, after 2107 is 2107-12-31 23:59.
+mkdir -p "$work/c/dates"
+for stamp in '1979-12-31 23:59:59' '1980-06-15 12:34:56' '2107-06-15 12:34:56' '2108-01-01 00:00:00'; do
+  : >"$work/c/dates/y${stamp:0:4}.txt"
+  touch -d "$stamp" "$work/c/dates/y${stamp:0:4}.txt"
+done
+if start_dialog dates -o 'c:\out.txt' -p 'c:\dates'; then
+  while IFS='|' read -r at_row text; do
+    expect_cells "dates" "$at_row" 5 "$text"
+  done <<'CELLS'
+4|y1979.txt    1980-01-01 00:00
+5|y1980.txt    1980-06-15 12:34
+6|y2107.txt    2107-06-15 12:34
+7|y2108.txt    2107-12-31 23:59
+CELLS
+  keys Escape
+  finish_dialog 0
+fi
 
 # The dialog's cells, then Down and Enter choose the second file.
 if start_dialog choose -o "c:\\out.txt"; then
@@ -455,6 +480,35 @@ if start_dialog staledir -o 'c:\out.txt' -p 'c:\work\dl'; then
   keys Enter
   finish_dialog 0
   result_is 'c:\\work\\dl\\longdi~3\\ina.txt\r\n'
+fi
+
+# A directory's naming is kept while its times stay as they were. rsync -t
+# and tar put a directory's modification time back after they change it,
+# so the change time must tell: here "long name a.txt" is renamed away
+# after a lookup in c:\rs kept its naming (entering longdi~1), and
+# choosing longna~1.txt, listed before, shows the box rather than writing
+# the alias of a file that is gone.
+rs="$work/c/rs"
+rs_settled() { (($(date +%s) > $(stat -c %Z "$rs") + 2)); }
+session= wait_until rs_settled || fail "rsync: c:\rs does not settle"
+if start_dialog rsync -o 'c:\out.txt' -p 'c:\rs'; then
+  keys M-p End Enter
+  wait_until pane_shows 'Open - c:\rs\longdi~1' || fail "rsync: not in longdi~1: [$(row 2)]"
+  keys Enter
+  wait_until shows 2 2 '┌Open - c:\rs─' || fail "rsync: not back in rs: [$(row 2)]"
+  touch -r "$rs" "$work/state/rs.times"
+  mv "$rs/long name a.txt" "$rs/long name c.txt"
+  touch -m -r "$work/state/rs.times" "$rs"
+  keys M-f Enter
+  wait_until stale_box || fail "rsync: no box: $(pane)"
+  result_is ''
+  keys Space
+  wait_until not stale_box || fail "rsync: the box stays"
+  expect_cells "listed again" 4 5 'longna~1.txt'
+  expect_cells "listed again" 5 5 'longna~2.txt'
+  keys Down Enter
+  finish_dialog 0
+  result_is 'c:\\rs\\longna~2.txt\r\n'
 fi
 
 # Cancel with Esc after browsing: an empty result file, exit code 0.
