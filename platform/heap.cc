@@ -10,8 +10,10 @@
 
 namespace {
 
-// A chunk is one huge page of the host where it has them: a walk along a
-// list of a million nodes then touches a few dozen pages, not thousands.
+// Chunks of 2 MiB in the host's small pages. Huge pages would give walks
+// along a long list fewer pages to touch, but a huge page that the host must
+// first gather (compacting memory full of cached files) stalls the first
+// write to it, up to 9 ms a megabyte: more than a scan's walks gain.
 constexpr size_t kChunkBytes = size_t{2} << 20;
 constexpr size_t kAlignment = 16;
 static_assert(kAlignment >= alignof(std::max_align_t));
@@ -20,22 +22,14 @@ struct Arena {
   size_t Untaken = kDefaultHeapBytes;  // size not yet taken into chunks
   char* Free = nullptr;                // the free rest of the newest chunk
   size_t FreeBytes = 0;
-  size_t ChunksTaken = 0;
 };
 
-// A chunk of memory at a multiple of its size, untouched: the host commits
-// it only as blocks on it are written, a huge page at a time if `huge`.
-char* NewChunk(size_t bytes, bool huge) {
-  size_t mapped = bytes + kChunkBytes;
-  void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// A chunk of memory, untouched: the host commits it only as blocks on it
+// are written.
+char* NewChunk(size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) RuntimeError(kHeapFull, "memory allocation");
-  char* start = static_cast<char*>(block);
-  char* aligned = start + (kChunkBytes - reinterpret_cast<uintptr_t>(start) % kChunkBytes) % kChunkBytes;
-  if (aligned > start) munmap(start, aligned - start);
-  char* end = start + mapped;
-  if (end > aligned + bytes) munmap(aligned + bytes, end - (aligned + bytes));
-  if (huge) madvise(aligned, bytes, MADV_HUGEPAGE);
-  return aligned;
+  return static_cast<char*>(block);
 }
 
 Arena& TheArena() {
@@ -60,9 +54,7 @@ void* HeapNew(size_t size) {
     size_t chunk = std::max(size, std::min(kChunkBytes, arena.Untaken));
     // Chunks are never given back, so that blocks stay valid to the end.
     arena.Untaken -= chunk;
-    // The first chunk keeps small pages, so that a short list costs only
-    // the pages it writes.
-    arena.Free = NewChunk(chunk, arena.ChunksTaken++ > 0);
+    arena.Free = NewChunk(chunk);
     arena.FreeBytes = chunk;
   }
   void* block = arena.Free;

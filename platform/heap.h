@@ -3,8 +3,7 @@
 //
 // The arena takes host memory in chunks as blocks are asked for, so an
 // arena that is never filled costs only what was handed out, rounded up to
-// the host's page (past the first chunk, a 2 MiB huge page where the host
-// gives them).
+// the host's page.
 #ifndef PLATFORM_HEAP_H_
 #define PLATFORM_HEAP_H_
 
