@@ -1,8 +1,9 @@
 // The MIME decoding on any message: every line and header value is valid
 // UTF-8 without control characters but the tab; the output stays within a
-// fixed multiple of the input; and a message of printable ASCII without
-// MIME fields or encoded words shows its own lines, as the PostScript pages
-// print them.
+// fixed multiple of the input; a message of printable ASCII without MIME
+// fields or encoded words shows its own lines, as the PostScript pages
+// print them; and any bytes as a text body read the same from base64 and
+// from quoted-printable as they stand.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,56 @@ bool IsPlainMessage(std::string_view bytes) {
   return lower.find("content-") == std::string::npos;
 }
 
+std::string Base64(std::string_view bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = uint8_t(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= uint8_t(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= uint8_t(bytes[i + 2]);
+    encoded += kDigits[group >> 18];
+    encoded += kDigits[(group >> 12) & 63];
+    encoded += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    encoded += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    if (i % 57 == 54) encoded += "\r\n";
+  }
+  return encoded + "\r\n";
+}
+
+// Every byte but letters, digits and blanks as =XX, soft line breaks in between.
+std::string QuotedPrintable(std::string_view bytes) {
+  std::string encoded;
+  size_t column = 0;
+  for (char c : bytes) {
+    if (column >= 70) {
+      encoded += "=\n";
+      column = 0;
+    }
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') {
+      encoded += c;
+      column += 1;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      encoded += '=';
+      encoded += kHex[uint8_t(c) >> 4];
+      encoded += kHex[uint8_t(c) & 15];
+      column += 3;
+    }
+  }
+  return encoded + "=\n";
+}
+
+// The body's lines: after the header block and the empty line ending it.
+std::vector<std::string> BodyOf(const printer::DecodedMessage& message) {
+  std::vector<std::string> lines;
+  bool inBody = false;
+  for (const printer::DisplayLine& line : message.Lines) {
+    if (inBody) lines.push_back(line.Text);
+    inBody = inBody || !line.InHeaderBlock;
+  }
+  return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,6 +133,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       same = lines[i] == message.Lines[i].Text && inHeader == message.Lines[i].InHeaderBlock;
     }
     if (!same) PropertyFailed("a plain message shows its own lines", Shown(raw));
+  }
+
+  // The input as the body of a text part reads the same from base64 and
+  // from quoted-printable as it stands.
+  const std::string type = "Content-Type: text/plain; charset=utf-8\n";
+  const std::vector<std::string> asItStands =
+      BodyOf(printer::DecodeMessage(type + "\n" + std::string(raw)));
+  if (BodyOf(printer::DecodeMessage(type + "Content-Transfer-Encoding: base64\n\n" +
+                                    Base64(raw))) != asItStands) {
+    PropertyFailed("base64 decodes to the body", Shown(raw));
+  }
+  if (BodyOf(printer::DecodeMessage(type + "Content-Transfer-Encoding: quoted-printable\n\n" +
+                                    QuotedPrintable(raw))) != asItStands) {
+    PropertyFailed("quoted-printable decodes to the body", Shown(raw));
   }
   return 0;
 }
