@@ -3,7 +3,7 @@
 // fixed multiple of the input; a message of printable ASCII without MIME
 // fields or encoded words shows its own lines, as the PostScript pages
 // print them; and any bytes as a text body read the same from base64 and
-// from quoted-printable as they stand.
+// from quoted-printable as they stand, alone or in a multipart.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -136,17 +136,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The input as the body of a text part reads the same from base64 and
-  // from quoted-printable as it stands.
+  // from quoted-printable as it stands, alone or as the part of a multipart
+  // (whose boundary neither encoding can write).
   const std::string type = "Content-Type: text/plain; charset=utf-8\n";
   const std::vector<std::string> asItStands =
       BodyOf(printer::DecodeMessage(type + "\n" + std::string(raw)));
-  if (BodyOf(printer::DecodeMessage(type + "Content-Transfer-Encoding: base64\n\n" +
-                                    Base64(raw))) != asItStands) {
-    PropertyFailed("base64 decodes to the body", Shown(raw));
-  }
-  if (BodyOf(printer::DecodeMessage(type + "Content-Transfer-Encoding: quoted-printable\n\n" +
-                                    QuotedPrintable(raw))) != asItStands) {
-    PropertyFailed("quoted-printable decodes to the body", Shown(raw));
+  const std::string encodedParts[] = {
+      type + "Content-Transfer-Encoding: base64\n\n" + Base64(raw),
+      type + "Content-Transfer-Encoding: quoted-printable\n\n" + QuotedPrintable(raw)};
+  for (const std::string& part : encodedParts) {
+    if (BodyOf(printer::DecodeMessage(part)) != asItStands) {
+      PropertyFailed("the encoded body decodes to the body", Shown(part));
+    }
+    const std::string multipart =
+        "Content-Type: multipart/mixed; boundary=\"-_\"\n\n---_\n" + part + "---_--\n";
+    if (BodyOf(printer::DecodeMessage(multipart)) != asItStands) {
+      PropertyFailed("the encoded part in a multipart decodes to the body", Shown(multipart));
+    }
   }
   return 0;
 }
