@@ -100,9 +100,9 @@ TEST(DecodeMessageTest, BodiesDecodedToText) {
        "", "",
        "H Content-Type: text/plain; charset=iso-8859-1\nH Content-Transfer-Encoding: QUOTED-PRINTABLE\n"
        "  \n  Grüße € é\n"},
-      {"base64 in a declared charset (windows-1251), base64 texts end to end",
+      {"base64 in a declared charset (windows-1251), base64 texts end to end, blanks around a line",
        "Content-Type: text/plain; charset=\"windows-1251\"\nContent-Transfer-Encoding: base64\n\n"
-       "xujn7fwg6CDx7OXw8vwNCg==\n8uXx8g==dGV4dA==\n",
+       "xujn7fwg6CDx7OXw8vwNCg==\n  8uXx8g==dGV4dA== \n",
        "", "",
        "H Content-Type: text/plain; charset=\"windows-1251\"\nH Content-Transfer-Encoding: base64\n"
        "  \n  Жизнь и смерть\n  тестtext\n"},

@@ -17,10 +17,12 @@ int Base64Value(char c) {
 
 // A line of base64 digits and "=", which encoders never break with
 // blanks: a line of words is text, even where its letters are all digits.
-// Blanks and tabs may follow, and a CR.
+// Blanks and tabs may stand around it, and a CR at its end.
 bool IsBase64Line(std::string_view line) {
+  const size_t start = line.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return true;
   const size_t end = line.find_last_not_of(" \t\r");
-  for (char c : line.substr(0, end == std::string_view::npos ? 0 : end + 1)) {
+  for (char c : line.substr(start, end + 1 - start)) {
     if (Base64Value(c) < 0 && c != '=') return false;
   }
   return true;

@@ -14,7 +14,7 @@ struct Base64Decoded {
   std::string_view NotBase64;  // the input from the first line that is not base64, else empty
 };
 
-// encoded as base64. Line ends and the blanks before them are skipped; "="
+// encoded as base64. Line ends and the blanks around a line are skipped; "="
 // padding ends a group, and decoding goes on after it (so that base64 texts
 // put end to end decode whole); a group cut by the end gives the bytes it
 // holds. From the first line with any other character (a blank inside the
