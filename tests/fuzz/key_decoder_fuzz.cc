@@ -2,8 +2,9 @@
 // timeout, wherever the byte 0xFF stands while a sequence is pending):
 // every key is a character or 0 and a scan code of a known key; a plain
 // character typed while nothing is pending comes through as itself; a
-// complete CSI or SS3 sequence gives at most one key and leaves nothing
-// pending; after the end of the input nothing is pending.
+// complete CSI or SS3 sequence (or mouse report) gives at most one key and
+// leaves nothing pending; a mouse event names a cell; after the end of the
+// input nothing is pending.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/mouse.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -31,19 +33,27 @@ const std::set<int>& KnownScanCodes() {
   return codes;
 }
 
+// The keys; the mouse events between them are taken too.
 std::vector<uint8_t> TakeAll(KeyDecoder& decoder) {
   std::vector<uint8_t> keys;
-  while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+  while (decoder.HasKey() || decoder.HasMouseEvent()) {
+    if (decoder.HasKey()) {
+      keys.push_back(decoder.TakeKey());
+    } else if (MouseEvent event = decoder.TakeMouseEvent(); event.Column < 1 || event.Row < 1) {
+      PropertyFailed("a mouse event names a cell");
+    }
+  }
   return keys;
 }
 
 // The length of the complete CSI (Esc [) or SS3 (Esc O) sequence at the
 // start of bytes: parameter bytes 0x20-0x3F, then a final byte 0x40-0x7E;
 // 0 when there is none. Esc [ [ is left out: the Linux console's F1-F5
-// go on after it.
+// go on after it. Esc [ M is a mouse report of three more bytes.
 size_t SequenceLength(const uint8_t* bytes, size_t size) {
   if (size < 3 || bytes[0] != 27 || (bytes[1] != '[' && bytes[1] != 'O')) return 0;
   if (bytes[1] == '[' && bytes[2] == '[') return 0;
+  if (bytes[1] == '[' && bytes[2] == 'M') return size >= 6 ? 6 : 0;
   for (size_t i = 2; i < size; ++i) {
     if (bytes[i] >= 0x40 && bytes[i] <= 0x7e) return i + 1;
     if (bytes[i] < 0x20 || bytes[i] > 0x3f) return 0;
@@ -60,7 +70,7 @@ std::string ShownKeys(const std::vector<uint8_t>& keys) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder decoder;
   std::vector<uint8_t> keys;
-  size_t sequenceEnd = 0;  // where a complete sequence fed from idle ends
+  size_t sequenceEnd = 0;   // where a complete sequence fed from idle ends
   size_t sequenceKeys = 0;  // how many key codes there were at its start
   for (size_t i = 0; i < size; ++i) {
     const uint8_t byte = data[i];
