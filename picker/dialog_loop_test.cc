@@ -356,8 +356,8 @@ TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
   const std::vector<const char*> inLong = {"-p", dosPath.c_str()};
   const std::string toOk = kTab + kTab + kTab;
   struct Case {
-    std::string Choose;
-    std::string Before;  // the same keys without the choosing one
+    std::string ChoosingKeys;
+    std::string KeysBefore;  // the same keys without the choosing one
   } cases[] = {
       {kDown + kEnter, kDown},
       {kDown + kDown + kAltO, kDown + kDown},
@@ -365,12 +365,12 @@ TEST_F(DialogLoopTest, APathTooLongForTheResultIsNotChosen) {
       {kDown + toOk + kEnter, kDown + toOk},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.Choose));
+    SCOPED_TRACE(testing::PrintToString(c.ChoosingKeys));
     // The message box until a key, which is taken; then the dialog as it was.
-    ScreenAfter(c.Choose, inLong);
+    ScreenAfter(c.ChoosingKeys, inLong);
     EXPECT_EQ(ScreenText(11, 11, 13), "Path too long");
     EXPECT_EQ(PickerSettings.Result, "");
-    EXPECT_TRUE(ScreenAfter(c.Choose + kDown, inLong) == ScreenAfter(c.Before, inLong));
+    EXPECT_TRUE(ScreenAfter(c.ChoosingKeys + kDown, inLong) == ScreenAfter(c.KeysBefore, inLong));
   }
   Start(inLong);
   EXPECT_TRUE(Run(kDown + kEnter + kSpace + kHome + kEnter));
@@ -389,9 +389,9 @@ TEST_F(DialogLoopTest, ADirectoryTooLongForItsScanIsNotEntered) {
   SetCurrentDirectory('D', tree_.At(onD));
   struct Case {
     const char* Pattern;
-    std::string Enter;       // Path rows are .., ab, abcd; the first drive is C
-    std::string Before;      // the same keys without the Enter
-    std::string EnteredDir;  // "" when the message box shows instead
+    std::string EnteringKeys;  // Path rows are .., ab, abcd; the first drive is C
+    std::string KeysBefore;    // the same keys without the Enter
+    std::string EnteredDir;    // "" when the message box shows instead
   } cases[] = {
       {"*.*", kAltP + kEnd + kEnter, kAltP + kEnd, ""},
       {"*.*", kAltP + kDown + kEnter, kAltP + kDown, dosPath + "\\ab"},
@@ -401,14 +401,15 @@ TEST_F(DialogLoopTest, ADirectoryTooLongForItsScanIsNotEntered) {
       {"*", kAltD + kDown + kEnter, kAltD + kDown, "d" + dosPath.substr(1) + "\\abcd"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.Pattern + c.Enter));
+    SCOPED_TRACE(testing::PrintToString(c.Pattern + c.EnteringKeys));
     const std::vector<const char*> options = {"-p", dosPath.c_str(), "-i", c.Pattern};
-    Screen after = ScreenAfter(c.Enter, options);
+    Screen after = ScreenAfter(c.EnteringKeys, options);
     if (c.EnteredDir.empty()) {
       // The message box until a key, which is taken; then the dialog as it was.
       EXPECT_EQ(ScreenText(11, 11, 13), "Path too long");
       EXPECT_EQ(PickerSettings.CurrentDir, dosPath);
-      EXPECT_TRUE(ScreenAfter(c.Enter + kRight, options) == ScreenAfter(c.Before, options));
+      EXPECT_TRUE(ScreenAfter(c.EnteringKeys + kRight, options) ==
+                  ScreenAfter(c.KeysBefore, options));
     } else {
       EXPECT_EQ(PickerSettings.CurrentDir, c.EnteredDir);
       EXPECT_NE(ScreenText(11, 11, 13), "Path too long");

@@ -28,7 +28,7 @@ struct ListMarks {
 };
 
 // The marks of the lists stepped back on since the lists last changed.
-std::vector<ListMarks> marked;
+std::vector<ListMarks> MarkedLists;
 
 ListMarks MarksOf(EntryList list) {
   ListMarks marks{list, {}, {}};
@@ -44,11 +44,11 @@ ListMarks MarksOf(EntryList list) {
 }
 
 const ListMarks& MarkedList(EntryList list) {
-  for (const ListMarks& marks : marked) {
+  for (const ListMarks& marks : MarkedLists) {
     if (marks.First == list) return marks;
   }
-  marked.push_back(MarksOf(list));
-  return marked.back();
+  MarkedLists.push_back(MarksOf(list));
+  return MarkedLists.back();
 }
 
 // The row of node on the list; false when the node is not on it (a node
@@ -74,7 +74,7 @@ EntryNode* Walk(EntryNode* node, int32_t rows) {
 }  // namespace
 
 EntryNode* TakeNode() {
-  marked.clear();
+  MarkedLists.clear();
   if (FreeNodes != nullptr) {
     EntryNode* node = FreeNodes;
     FreeNodes = node->Next;
@@ -100,7 +100,7 @@ bool AddEntry(EntryList& list, ShortStr<> name, int32_t time, int32_t value) {
 }
 
 void RecycleList(EntryList& list) {
-  marked.clear();
+  MarkedLists.clear();
   if (FreeNodes == nullptr) {
     FreeNodes = list;
   } else {
@@ -177,7 +177,7 @@ EntryNode* MergeRuns(EntryNode* chain) {
 // stable merge sort of the reversed chain gives the same order in
 // n log n time at most, which directories of many thousand files need.
 void SortByName(EntryList& list) {
-  marked.clear();
+  MarkedLists.clear();
   EntryNode* reversed = nullptr;
   while (list != nullptr) {
     EntryNode* node = list;

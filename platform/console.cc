@@ -15,14 +15,14 @@
 
 namespace {
 
-int16_t cursor_x = 1;
-int16_t cursor_y = 1;
+int16_t CursorX = 1;
+int16_t CursorY = 1;
 // Empty until set or first used: then taken from the cell under the cursor.
-std::optional<uint8_t> text_attr;
+std::optional<uint8_t> CurrentAttr;
 
 void LineFeed() {
-  if (cursor_y < kScreenRows) {
-    ++cursor_y;
+  if (CursorY < kScreenRows) {
+    ++CursorY;
   } else {
     ScrollScreenUp(TextAttr());
   }
@@ -32,13 +32,13 @@ void WriteOnScreen(std::string_view text) {
   uint8_t attr = TextAttr();
   for (char c : text) {
     if (c == '\r') {
-      cursor_x = 1;
+      CursorX = 1;
     } else if (c == '\n') {
       LineFeed();
     } else {
-      SetScreenCell(cursor_x, cursor_y, Cell{uint8_t(c), attr});
-      if (++cursor_x > kScreenColumns) {
-        cursor_x = 1;
+      SetScreenCell(CursorX, CursorY, Cell{uint8_t(c), attr});
+      if (++CursorX > kScreenColumns) {
+        CursorX = 1;
         LineFeed();
       }
     }
@@ -71,19 +71,19 @@ void GotoXY(int16_t column, int16_t row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
     return;
   }
-  cursor_x = column;
-  cursor_y = row;
+  CursorX = column;
+  CursorY = row;
 }
 
-int16_t WhereX() { return cursor_x; }
-int16_t WhereY() { return cursor_y; }
+int16_t WhereX() { return CursorX; }
+int16_t WhereY() { return CursorY; }
 
 uint8_t TextAttr() {
-  if (!text_attr) text_attr = ScreenCell(cursor_x, cursor_y).Attr & 0x7F;
-  return *text_attr;
+  if (!CurrentAttr) CurrentAttr = ScreenCell(CursorX, CursorY).Attr & 0x7F;
+  return *CurrentAttr;
 }
 
-void SetTextAttr(uint8_t attr) { text_attr = attr; }
+void SetTextAttr(uint8_t attr) { CurrentAttr = attr; }
 
 void ConsoleWrite(std::string_view text) {
   if (ScreenInUse()) {
@@ -99,9 +99,9 @@ void ConsoleWriteLine(std::string_view text) {
 }
 
 void ResetConsole() {
-  cursor_x = 1;
-  cursor_y = 1;
-  text_attr.reset();
+  CursorX = 1;
+  CursorY = 1;
+  CurrentAttr.reset();
 }
 
 void HoldConsoleText(std::string_view text) { HeldConsoleText().append(text); }

@@ -114,7 +114,7 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
       size_t begin = nextBatch.fetch_add(kStatBatch);
       if (begin >= names.size()) return;
       for (size_t i = begin; i < std::min(begin + kStatBatch, names.size()); ++i) {
-        const char* name = names.HostName(i);
+        const char* name = names.HostNameAt(i);
         // The pattern first: it is cheap, and most entries of a large
         // directory fail it in a narrow search.
         struct stat st;
@@ -169,7 +169,7 @@ struct Listing {
     Names->Name(forms.data());
     auto found = std::find(forms.begin(), forms.end(), wanted);
     if (found == forms.end()) return false;
-    hostName = Names->HostName(found - forms.begin());
+    hostName = Names->HostNameAt(found - forms.begin());
     return true;
   }
 };

@@ -294,7 +294,7 @@ void DirectoryNames::Add(std::string_view hostName) {
 
 size_t DirectoryNames::size() const { return refs_.size(); }
 
-const char* DirectoryNames::HostName(size_t i) const { return arena_->At(refs_[i]); }
+const char* DirectoryNames::HostNameAt(size_t i) const { return arena_->At(refs_[i]); }
 
 size_t DirectoryNames::Find(std::string_view hostName) const {
   auto at = std::lower_bound(refs_.begin(), refs_.end(), hostName,
@@ -397,16 +397,16 @@ void DirectoryNames::Name(DosForm* dosNames) const {
   }
 }
 
-std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames) {
+std::vector<NamedEntry> DosNamesOf(const std::vector<std::string>& hostNames) {
   DirectoryNames directory;
   for (const std::string& host : hostNames) directory.Add(host);
   directory.Sort();
   std::vector<DosForm> forms(directory.size());
   directory.Name(forms.data());
-  std::vector<DosName> names;
+  std::vector<NamedEntry> names;
   names.reserve(forms.size());
   for (size_t i = 0; i < forms.size(); ++i) {
-    names.push_back({directory.HostName(i), forms[i].Text()});
+    names.push_back({directory.HostNameAt(i), forms[i].Text()});
   }
   return names;
 }

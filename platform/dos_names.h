@@ -67,7 +67,7 @@ class DirectoryNames {
 
   size_t size() const;
   // The i-th host name in byte order, NUL-terminated (after Sort).
-  const char* HostName(size_t i) const;
+  const char* HostNameAt(size_t i) const;
   // The place of hostName in byte order; size() when there is none (after
   // Sort).
   size_t Find(std::string_view hostName) const;
@@ -78,14 +78,15 @@ class DirectoryNames {
   std::vector<uint32_t> refs_;  // where each name is in the arena
 };
 
-struct DosName {
+// A directory entry by both its names.
+struct NamedEntry {
   std::string HostName;  // as the host spells it
   ShortStr<12> DosName;  // the upper-case 8.3 name or alias
 };
 
 // The names of one host directory's entries (without "." and ".."), in the
 // host names' byte order, each with its DOS name.
-std::vector<DosName> DosNamesOf(const std::vector<std::string>& hostNames);
+std::vector<NamedEntry> DosNamesOf(const std::vector<std::string>& hostNames);
 
 // The DOS name of a host name alone in its directory: its 8.3 name, or its
 // alias with ~1. What an entry is called where its directory cannot be read.

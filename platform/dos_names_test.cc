@@ -15,15 +15,15 @@
 
 namespace {
 
-std::string DosNameFor(const std::vector<DosName>& names, const std::string& host) {
-  for (const DosName& n : names) {
+std::string DosNameFor(const std::vector<NamedEntry>& names, const std::string& host) {
+  for (const NamedEntry& n : names) {
     if (n.HostName == host) return n.DosName.str();
   }
   return "(missing)";
 }
 
 TEST(DosNamesTest, ValidNamesAreShownInUpperCase) {
-  std::vector<DosName> names =
+  std::vector<NamedEntry> names =
       DosNamesOf({"readme.txt", "Makefile", "A", "x.c", "12345678.abc", "ok_{1}~!.$%&", "e-mail"});
   for (const char* pair :
        {"readme.txt=README.TXT", "Makefile=MAKEFILE", "A=A", "x.c=X.C", "12345678.abc=12345678.ABC",
@@ -35,7 +35,7 @@ TEST(DosNamesTest, ValidNamesAreShownInUpperCase) {
 }
 
 TEST(DosNamesTest, OtherNamesGetAliases) {
-  std::vector<DosName> names =
+  std::vector<NamedEntry> names =
       DosNamesOf({"longfilename.txt", "two.dots.tar.gz", "with blank.doc", ".profile",
                   "caf\xc3\xa9.txt", "a+b=c.txt", "name.html", "trailing.", "...", "  "});
   EXPECT_EQ(DosNameFor(names, "longfilename.txt"), "LONGFI~1.TXT");
@@ -51,7 +51,7 @@ TEST(DosNamesTest, OtherNamesGetAliases) {
 }
 
 TEST(DosNamesTest, NamesEqualButForCaseAllGetAliases) {
-  std::vector<DosName> names = DosNamesOf({"readme", "README", "ReadMe", "other"});
+  std::vector<NamedEntry> names = DosNamesOf({"readme", "README", "ReadMe", "other"});
   EXPECT_EQ(DosNameFor(names, "README"), "README~1");
   EXPECT_EQ(DosNameFor(names, "ReadMe"), "README~2");
   EXPECT_EQ(DosNameFor(names, "readme"), "README~3");
@@ -62,8 +62,8 @@ TEST(DosNamesTest, AliasesAvoidRealNamesAndEachOther) {
   // The host names LONGFI~1.TXT and longfi~1.txt clash, so both get
   // aliases, and no alias may equal either of them but for case; nor
   // LONGFI~5.TXT, which is a valid name of its own (in lower case).
-  std::vector<DosName> names = DosNamesOf({"longfilename.txt", "LONGFI~1.TXT", "longfi~5.txt",
-                                           "longfi~1.txt", "longfilename2.txt", "AB~1"});
+  std::vector<NamedEntry> names = DosNamesOf({"longfilename.txt", "LONGFI~1.TXT", "longfi~5.txt",
+                                              "longfi~1.txt", "longfilename2.txt", "AB~1"});
   // Byte order: LONGFI~1.TXT, longfilename.txt, longfilename2.txt,
   // longfi~1.txt, longfi~5.txt.
   EXPECT_EQ(DosNameFor(names, "LONGFI~1.TXT"), "LONGFI~2.TXT");
@@ -77,9 +77,9 @@ TEST(DosNamesTest, AliasesAvoidRealNamesAndEachOther) {
 TEST(DosNamesTest, ManyNamesOfOnePrefixStayUniqueAndShortenTheBase) {
   std::vector<std::string> hosts;
   for (int i = 0; i < 1200; ++i) hosts.push_back("photograph" + std::to_string(i) + ".jpeg");
-  std::vector<DosName> names = DosNamesOf(hosts);
+  std::vector<NamedEntry> names = DosNamesOf(hosts);
   std::set<std::string> seen;
-  for (const DosName& n : names) {
+  for (const NamedEntry& n : names) {
     EXPECT_LE(n.DosName.size(), 12);
     EXPECT_TRUE(seen.insert(n.DosName.str()).second) << n.DosName.str();
   }
@@ -93,8 +93,10 @@ TEST(DosNamesTest, ManyNamesOfOnePrefixStayUniqueAndShortenTheBase) {
 }
 
 TEST(DosNamesTest, ResultIsInByteOrderAndTheSameWhateverTheInputOrder) {
-  std::vector<DosName> a = DosNamesOf({"zeta-long-name", "Alpha", "beta-long-name", "\xe4x", "_u"});
-  std::vector<DosName> b = DosNamesOf({"\xe4x", "beta-long-name", "_u", "zeta-long-name", "Alpha"});
+  std::vector<NamedEntry> a =
+      DosNamesOf({"zeta-long-name", "Alpha", "beta-long-name", "\xe4x", "_u"});
+  std::vector<NamedEntry> b =
+      DosNamesOf({"\xe4x", "beta-long-name", "_u", "zeta-long-name", "Alpha"});
   ASSERT_EQ(a.size(), 5u);
   std::vector<std::string> order;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -120,11 +122,11 @@ TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
   names.Sort();
   DosForm forms[3];
   names.Name(forms);
-  EXPECT_EQ(names.HostName(0), std::string("Some Long Name.txt"));
+  EXPECT_EQ(names.HostNameAt(0), std::string("Some Long Name.txt"));
   EXPECT_EQ(forms[0].Text(), "SOMELO~1.TXT");
-  EXPECT_EQ(names.HostName(1), std::string("short.c"));
+  EXPECT_EQ(names.HostNameAt(1), std::string("short.c"));
   EXPECT_EQ(forms[1].Text(), "SHORT.C");
-  EXPECT_EQ(names.HostName(2), std::string("sub"));
+  EXPECT_EQ(names.HostNameAt(2), std::string("sub"));
   EXPECT_EQ(forms[2].Text(), "SUB");
   EXPECT_EQ(names.Find("short.c"), 1u);
   EXPECT_EQ(names.Find("short"), 3u);
@@ -136,7 +138,7 @@ TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
 // in byte order, a valid 8.3 name without a clash is its own upper case;
 // any other name takes the first alias, by digit count and then by number,
 // that neither a host name (but for case) nor an earlier alias holds.
-std::vector<DosName> ReferenceNaming(std::vector<std::string> hosts) {
+std::vector<NamedEntry> ReferenceNaming(std::vector<std::string> hosts) {
   std::sort(hosts.begin(), hosts.end());
   auto inSet = [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -168,7 +170,7 @@ std::vector<DosName> ReferenceNaming(std::vector<std::string> hosts) {
     if (shaped(host)) ++count[upper(host)];
   }
   std::set<std::string> given;
-  std::vector<DosName> names;
+  std::vector<NamedEntry> names;
   for (const std::string& host : hosts) {
     if (shaped(host) && count[upper(host)] == 1) {
       names.push_back({host, upper(host)});
@@ -233,8 +235,8 @@ TEST(DosNamesTest, NamingAgreesWithTheRulesOnATrickyDirectory) {
     if (name != "." && name != "..") hosts.insert(name);
   }
   std::vector<std::string> list(hosts.rbegin(), hosts.rend());
-  std::vector<DosName> expected = ReferenceNaming(list);
-  std::vector<DosName> names = DosNamesOf(list);
+  std::vector<NamedEntry> expected = ReferenceNaming(list);
+  std::vector<NamedEntry> names = DosNamesOf(list);
   ASSERT_EQ(names.size(), expected.size());
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(names[i].HostName, expected[i].HostName) << i;
@@ -256,8 +258,8 @@ TEST(DosNamesTest, ByteOrderHoldsBeyondALongSharedPrefix) {
   }
   std::vector<std::string> sorted = hosts;
   std::sort(sorted.begin(), sorted.end());
-  std::vector<DosName> names = DosNamesOf(hosts);
-  std::vector<DosName> expected = ReferenceNaming(hosts);
+  std::vector<NamedEntry> names = DosNamesOf(hosts);
+  std::vector<NamedEntry> expected = ReferenceNaming(hosts);
   ASSERT_EQ(names.size(), sorted.size());
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(names[i].HostName, sorted[i]);

@@ -20,7 +20,7 @@ static_assert(kAlignment >= alignof(std::max_align_t));
 
 struct Arena {
   size_t Untaken = kDefaultHeapBytes;  // size not yet taken into chunks
-  char* Free = nullptr;                // the free rest of the newest chunk
+  char* FreeStart = nullptr;           // the free rest of the newest chunk
   size_t FreeBytes = 0;
 };
 
@@ -54,11 +54,11 @@ void* HeapNew(size_t size) {
     size_t chunk = std::max(size, std::min(kChunkBytes, arena.Untaken));
     // Chunks are never given back, so that blocks stay valid to the end.
     arena.Untaken -= chunk;
-    arena.Free = NewChunk(chunk);
+    arena.FreeStart = NewChunk(chunk);
     arena.FreeBytes = chunk;
   }
-  void* block = arena.Free;
-  arena.Free += size;
+  void* block = arena.FreeStart;
+  arena.FreeStart += size;
   arena.FreeBytes -= size;
   return block;
 }
@@ -66,6 +66,6 @@ void* HeapNew(size_t size) {
 void SetHeapSize(size_t bytes) {
   Arena& arena = TheArena();
   arena.Untaken = bytes / kAlignment * kAlignment;
-  arena.Free = nullptr;
+  arena.FreeStart = nullptr;
   arena.FreeBytes = 0;
 }

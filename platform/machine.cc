@@ -3,11 +3,11 @@
 #include "platform/terminal.h"
 
 namespace {
-Machine* active = nullptr;
+Machine* Active = nullptr;
 }  // namespace
 
-Machine& ActiveMachine() { return active ? *active : TerminalMachine(); }
+Machine& ActiveMachine() { return Active ? *Active : TerminalMachine(); }
 
-void SetActiveMachine(Machine& machine) { active = &machine; }
+void SetActiveMachine(Machine& machine) { Active = &machine; }
 
 void PresentScreen() { ActiveMachine().Present(); }

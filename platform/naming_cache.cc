@@ -144,7 +144,7 @@ NamingLookup FindByDosName(const std::string& hostDir, std::string_view dosName,
   if (naming == nullptr) return NamingLookup::kNoDirectory;
   std::optional<uint32_t> place = PlaceOf(*naming, dosName);
   if (!place) return NamingLookup::kNoEntry;
-  hostName = naming->Names.HostName(*place);
+  hostName = naming->Names.HostNameAt(*place);
   return NamingLookup::kFound;
 }
 
@@ -153,7 +153,7 @@ bool FindInKeptNaming(const std::string& hostDir, std::string_view dosName, std:
   if (naming == nullptr) return false;
   std::optional<uint32_t> place = PlaceOf(*naming, dosName);
   if (!place) return false;
-  hostName = naming->Names.HostName(*place);
+  hostName = naming->Names.HostNameAt(*place);
   return true;
 }
 

@@ -55,8 +55,14 @@ TEST(NamingCacheTest, LooksUpBothWays) {
   EXPECT_EQ(FindByDosName(tree.At("missing"), "X", host), NamingLookup::kNoDirectory);
 }
 
-// The clock the cache judges settling by, and the directory times it sees:
-// set by each test, given back after it.
+// How far the clock the cache judges settling by runs ahead of the host's.
+time_t ClockAhead = 0;
+// The change and modification time the cache sees of every directory, as
+// a file system's coarse clock would show changes within one tick.
+timespec FrozenTimes = {};
+
+// The clock and the directory status: set by each test, given back after
+// it.
 class NamingCacheSeamTest : public testing::Test {
  protected:
   void TearDown() override { SetNamingCacheHost({}); }
@@ -66,20 +72,14 @@ class NamingCacheSeamTest : public testing::Test {
     clock_gettime(CLOCK_REALTIME, &now);
     return now;
   }
-  // The clock this many seconds ahead of the host's.
-  static inline time_t ahead = 0;
   static timespec AheadNow() {
     timespec now = RealNow();
-    now.tv_sec += ahead;
+    now.tv_sec += ClockAhead;
     return now;
   }
-  // The host's status, but with change and modification time frozen at
-  // frozenTimes, as a file system's coarse clock would show changes within
-  // one tick.
-  static inline timespec frozenTimes = {};
   static int FrozenTimesStatus(const char* path, struct stat* st) {
     int result = stat(path, st);
-    st->st_ctim = st->st_mtim = frozenTimes;
+    st->st_ctim = st->st_mtim = FrozenTimes;
     return result;
   }
 };
@@ -88,7 +88,7 @@ class NamingCacheSeamTest : public testing::Test {
 // naming is kept; each change, which gives other entries the aliases
 // looked up before, is followed all the same.
 TEST_F(NamingCacheSeamTest, AKeptNamingFollowsEveryChangeOfItsDirectory) {
-  ahead = 10;
+  ClockAhead = 10;
   SetNamingCacheHost({AheadNow, nullptr});
   TempTree tree;
   tree.File("long file b.txt");
@@ -126,14 +126,14 @@ TEST_F(NamingCacheSeamTest, AKeptNamingFollowsEveryChangeOfItsDirectory) {
 TEST_F(NamingCacheSeamTest, OnlyANamingReadAfterTheSettlingTimeIsKept) {
   TempTree tree;
   tree.File("long file b.txt");
-  frozenTimes = RealNow();
-  ahead = 1;
+  FrozenTimes = RealNow();
+  ClockAhead = 1;
   SetNamingCacheHost({AheadNow, FrozenTimesStatus});
   EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file b.txt");
   tree.File("long file a.txt");
   EXPECT_EQ(HostOf(tree, "LONGFI~1.TXT"), "long file a.txt");
 
-  ahead = 3;
+  ClockAhead = 3;
   EXPECT_EQ(HostOf(tree, "LONGFI~2.TXT"), "long file b.txt");
   tree.File("long file 0.txt");
   EXPECT_EQ(HostOf(tree, "LONGFI~2.TXT"), "long file b.txt");

@@ -26,22 +26,22 @@ std::vector<void (*)()>& EndRoutines() {
 // A fixed table, as signal handlers read it: the terminal's restore and the
 // spoolers' cancel.
 using FatalSignalRoutine = void (*)();
-FatalSignalRoutine fatalSignalRoutines[4];
+FatalSignalRoutine FatalSignalRoutines[4];
 
-bool throwOnEnd = false;
-int endingCode = 0;
+bool ThrowOnEnd = false;
+int EndingExitCode = 0;
 
 // Each routine is taken off the list before it runs, so that a routine that
 // itself ends the process does not run again.
 void RunEndRoutines(int code) {
-  endingCode = code;
+  EndingExitCode = code;
   std::vector<void (*)()>& routines = EndRoutines();
   while (!routines.empty()) {
     void (*routine)() = routines.back();
     routines.pop_back();
     routine();
   }
-  endingCode = 0;
+  EndingExitCode = 0;
 }
 
 // False when standard output could not take what was written to it.
@@ -71,7 +71,7 @@ void Report(int code, std::string_view where) {
 }
 
 [[noreturn]] void Exit(int code) {
-  if (throwOnEnd) throw ProcessEnded{code};
+  if (ThrowOnEnd) throw ProcessEnded{code};
   std::exit(code);
 }
 
@@ -97,7 +97,7 @@ void EndIfOutOfMemory(int hostErrno) {
 void AtProcessEnd(void (*routine)()) { EndRoutines().push_back(routine); }
 
 void AtFatalSignal(void (*routine)()) {
-  for (FatalSignalRoutine& slot : fatalSignalRoutines) {
+  for (FatalSignalRoutine& slot : FatalSignalRoutines) {
     if (slot == routine) return;
     if (slot == nullptr) {
       slot = routine;
@@ -107,12 +107,12 @@ void AtFatalSignal(void (*routine)()) {
 }
 
 void RunFatalSignalRoutines() {
-  for (FatalSignalRoutine routine : fatalSignalRoutines) {
+  for (FatalSignalRoutine routine : FatalSignalRoutines) {
     if (routine != nullptr) routine();
   }
 }
 
-int EndingCode() { return endingCode; }
+int EndingCode() { return EndingExitCode; }
 
 void WriteErrorLine(std::string_view text) {
   // The program's own name, without bytes that could steer a terminal.
@@ -129,7 +129,7 @@ void WriteErrorLine(std::string_view text) {
 
 void LetBrokenPipesFail() { std::signal(SIGPIPE, SIG_IGN); }
 
-void ThrowOnProcessEnd(bool on) { throwOnEnd = on; }
+void ThrowOnProcessEnd(bool on) { ThrowOnEnd = on; }
 
 void EndProcess(int code) {
   bool written = FlushStandardOutput();

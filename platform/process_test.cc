@@ -1,29 +1,29 @@
 #include "platform/internal/process.h"
-#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/process.h"
 #include "platform/test_fixture.h"
 
 namespace {
 
-std::string endLog;
+std::string EndLog;
 
-void FirstRoutine() { endLog += "first;"; }
-void SecondRoutine() { endLog += "second;"; }
+void FirstRoutine() { EndLog += "first;"; }
+void SecondRoutine() { EndLog += "second;"; }
 
 using ProcessTest = PlatformTest;
 
 TEST_F(ProcessTest, EndRoutinesRunOnceLastRegisteredFirst) {
-  endLog.clear();
+  EndLog.clear();
   AtProcessEnd(FirstRoutine);
   AtProcessEnd(SecondRoutine);
   EXPECT_EQ(ExitCodeOf([] { EndProcess(7); }), 7);
-  EXPECT_EQ(endLog, "second;first;");
+  EXPECT_EQ(EndLog, "second;first;");
   EXPECT_EQ(ExitCodeOf([] { EndProcess(0); }), 0);
-  EXPECT_EQ(endLog, "second;first;");
+  EXPECT_EQ(EndLog, "second;first;");
 }
 
 TEST_F(ProcessTest, RuntimeErrorEndsWithItsCode) {

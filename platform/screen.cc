@@ -19,39 +19,39 @@ Rows BlankRows() {
   return rows;
 }
 
-Rows cells = BlankRows();
-bool in_use = false;
+Rows ScreenCells = BlankRows();
+bool InUse = false;
 
 }  // namespace
 
-Cell ScreenCell(int column, int row) { return cells[row - 1][column - 1]; }
+Cell ScreenCell(int column, int row) { return ScreenCells[row - 1][column - 1]; }
 
 std::string ScreenRowText(int row) {
   std::string text;
-  for (const Cell& cell : cells[row - 1]) text += char(cell.Character);
+  for (const Cell& cell : ScreenCells[row - 1]) text += char(cell.Character);
   return text;
 }
 
 void UseScreen() {
-  if (in_use) return;
-  in_use = true;
+  if (InUse) return;
+  InUse = true;
   ActiveMachine().ShowScreen();
   // From now on the user sees the screen: slow disk work shows it first.
   OnSlowWork(PresentScreen);
 }
 
-bool ScreenInUse() { return in_use; }
+bool ScreenInUse() { return InUse; }
 
 void RequireWholeScreen() { ActiveMachine().RequireWholeScreen(); }
 
-void SetScreenCell(int column, int row, Cell cell) { cells[row - 1][column - 1] = cell; }
+void SetScreenCell(int column, int row, Cell cell) { ScreenCells[row - 1][column - 1] = cell; }
 
 void ScrollScreenUp(uint8_t attr) {
-  std::move(cells.begin() + 1, cells.end(), cells.begin());
-  cells.back().fill(Cell{' ', attr});
+  std::move(ScreenCells.begin() + 1, ScreenCells.end(), ScreenCells.begin());
+  ScreenCells.back().fill(Cell{' ', attr});
 }
 
 void ResetScreen() {
-  cells = BlankRows();
-  in_use = false;
+  ScreenCells = BlankRows();
+  InUse = false;
 }

@@ -23,10 +23,10 @@ namespace {
 // first: the pipes closing with the process would read to them as the end
 // of a document. Written before the handlers can need them.
 constexpr int kWatchedSpoolers = 8;
-volatile sig_atomic_t watchedSpoolers[kWatchedSpoolers];
+volatile sig_atomic_t WatchedSpoolers[kWatchedSpoolers];
 
 void KillWatchedSpoolers() {
-  for (volatile sig_atomic_t& pid : watchedSpoolers) {
+  for (volatile sig_atomic_t& pid : WatchedSpoolers) {
     if (pid > 0) kill(pid, SIGKILL);
   }
 }
@@ -44,8 +44,8 @@ void WatchSpooler(pid_t spooler) {
   if (!handlersInstalled) {
     handlersInstalled = true;
     AtFatalSignal(KillWatchedSpoolers);
-    for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
-                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
+    for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF}) {
       struct sigaction action;
       if (sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
         continue;
@@ -56,7 +56,7 @@ void WatchSpooler(pid_t spooler) {
       sigaction(signalNumber, &action, nullptr);
     }
   }
-  for (volatile sig_atomic_t& pid : watchedSpoolers) {
+  for (volatile sig_atomic_t& pid : WatchedSpoolers) {
     if (pid == 0) {
       pid = spooler;
       return;
@@ -66,7 +66,7 @@ void WatchSpooler(pid_t spooler) {
 
 // Before the spooler is waited for, after which its number may be reused.
 void UnwatchSpooler(pid_t spooler) {
-  for (volatile sig_atomic_t& pid : watchedSpoolers) {
+  for (volatile sig_atomic_t& pid : WatchedSpoolers) {
     if (pid == spooler) pid = 0;
   }
 }

@@ -48,29 +48,29 @@ constexpr int kNeededColumns = kScreenColumns;
 
 // What the switches below (also from signal handlers) need, set up before
 // they can be needed.
-int output_fd = -1;
-int input_fd = -1;
-termios saved_modes;
-termios raw_modes;
+int OutputFd = -1;
+int InputFd = -1;
+termios SavedModes;
+termios RawModes;
 // What the program wants of the terminal: raw modes from the first key read
 // or screen operation, the alternate screen from the first screen operation.
-volatile sig_atomic_t raw_wanted = 0;
-volatile sig_atomic_t screen_wanted = 0;
-volatile sig_atomic_t modes_wanted = 0;  // with the screen, on a terminal
+volatile sig_atomic_t RawWanted = 0;
+volatile sig_atomic_t ScreenWanted = 0;
+volatile sig_atomic_t ModesWanted = 0;  // with the screen, on a terminal
 // What is set on the terminal now.
-volatile sig_atomic_t raw_set = 0;
-volatile sig_atomic_t screen_entered = 0;
+volatile sig_atomic_t RawSet = 0;
+volatile sig_atomic_t ScreenEntered = 0;
 // The screen must be drawn whole at the next refresh (after a resize, or
 // after the terminal came back).
-volatile sig_atomic_t redraw_wanted = 0;
+volatile sig_atomic_t RedrawWanted = 0;
 // The handlers write a byte here, so that a wait for keys wakes up to
 // redraw even when the signal comes just before the wait begins.
-int wake_pipe[2] = {-1, -1};
+int WakePipe[2] = {-1, -1};
 
 void WakeToRedraw() {
   int savedErrno = errno;
-  redraw_wanted = 1;
-  ssize_t ignored = write(wake_pipe[1], "w", 1);
+  RedrawWanted = 1;
+  ssize_t ignored = write(WakePipe[1], "w", 1);
   (void)ignored;
   errno = savedErrno;
 }
@@ -80,34 +80,34 @@ void WakeToRedraw() {
 // through these two, so whatever the program sets on the terminal is set
 // and undone here. Async-signal-safe: write(2) and tcsetattr only.
 void TerminalOn() {
-  if (raw_wanted && !raw_set) {
-    raw_set = 1;
-    tcsetattr(input_fd, TCSANOW, &raw_modes);
+  if (RawWanted && !RawSet) {
+    RawSet = 1;
+    tcsetattr(InputFd, TCSANOW, &RawModes);
   }
-  if (screen_wanted && !screen_entered) {
-    screen_entered = 1;
-    WriteAll(output_fd, kTerminalOnSequence);
-    if (modes_wanted) WriteAll(output_fd, kModesOnSequence);
+  if (ScreenWanted && !ScreenEntered) {
+    ScreenEntered = 1;
+    WriteAll(OutputFd, kTerminalOnSequence);
+    if (ModesWanted) WriteAll(OutputFd, kModesOnSequence);
     WakeToRedraw();
   }
 }
 
 void TerminalOff() {
-  if (screen_entered) {
-    if (modes_wanted) WriteAll(output_fd, kModesOffSequence);
-    WriteAll(output_fd, kTerminalOffSequence);
-    screen_entered = 0;
+  if (ScreenEntered) {
+    if (ModesWanted) WriteAll(OutputFd, kModesOffSequence);
+    WriteAll(OutputFd, kTerminalOffSequence);
+    ScreenEntered = 0;
   }
-  if (raw_set) {
-    tcsetattr(input_fd, TCSANOW, &saved_modes);
-    raw_set = 0;
+  if (RawSet) {
+    tcsetattr(InputFd, TCSANOW, &SavedModes);
+    RawSet = 0;
   }
 }
 
 // Whether this process may use the terminal: a process in the background
 // that did would draw over the shell and take its modes.
 bool InForeground() {
-  pid_t foreground = tcgetpgrp(input_fd);
+  pid_t foreground = tcgetpgrp(InputFd);
   return foreground < 0 || foreground == getpgrp();
 }
 
@@ -116,7 +116,7 @@ bool InForeground() {
 // in the background it stays off until the program is brought back.
 void TakeTerminalBack() {
   if (!InForeground()) return;
-  if (raw_set) tcsetattr(input_fd, TCSANOW, &raw_modes);
+  if (RawSet) tcsetattr(InputFd, TCSANOW, &RawModes);
   TerminalOn();
   WakeToRedraw();
 }
@@ -267,8 +267,8 @@ class Terminal : public Machine {
     }
     Open();
     std::fflush(stdout);  // plain lines written before come first
-    modes_wanted = onTerminal_ ? 1 : 0;
-    screen_wanted = 1;
+    ModesWanted = onTerminal_ ? 1 : 0;
+    ScreenWanted = 1;
     TerminalOn();
     shown_ = true;
     renderer_.Invalidate();
@@ -294,7 +294,7 @@ class Terminal : public Machine {
     Refresh();
     DropWhatTheNoticeIgnores();
     if (!decoder_.HasKey() && !decoder_.HasMouseEvent()) {
-      pollfd ready = {input_fd, POLLIN, 0};
+      pollfd ready = {InputFd, POLLIN, 0};
       if (poll(&ready, 1, 0) > 0) ReadInput();
       DropWhatTheNoticeIgnores();
     }
@@ -332,8 +332,8 @@ class Terminal : public Machine {
     found_ = true;
     int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     onTerminal_ = tty >= 0;
-    input_fd = tty >= 0 ? tty : STDIN_FILENO;
-    output_fd = tty >= 0 ? tty : STDOUT_FILENO;
+    InputFd = tty >= 0 ? tty : STDIN_FILENO;
+    OutputFd = tty >= 0 ? tty : STDOUT_FILENO;
   }
 
   // Once: finds the terminal, puts the keyboard into raw mode and arranges
@@ -365,27 +365,27 @@ class Terminal : public Machine {
       }
       InstallHandler(signalNumber, OnFatalSignal);
     }
-    if (pipe(wake_pipe) == 0) {
-      for (int fd : wake_pipe) {
+    if (pipe(WakePipe) == 0) {
+      for (int fd : WakePipe) {
         fcntl(fd, F_SETFD, FD_CLOEXEC);
         fcntl(fd, F_SETFL, O_NONBLOCK);
       }
       InstallHandler(SIGWINCH, OnResize);
     }
 
-    if (tcgetattr(input_fd, &saved_modes) == 0) {
-      raw_modes = saved_modes;
-      raw_modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-      raw_modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-      raw_modes.c_cc[VMIN] = 1;
-      raw_modes.c_cc[VTIME] = 0;
-      raw_wanted = 1;
+    if (tcgetattr(InputFd, &SavedModes) == 0) {
+      RawModes = SavedModes;
+      RawModes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+      RawModes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      RawModes.c_cc[VMIN] = 1;
+      RawModes.c_cc[VTIME] = 0;
+      RawWanted = 1;
       TerminalOn();
     }
   }
 
   void Send(const std::string& data) {
-    if (!WriteAll(output_fd, data)) RuntimeError(kWriteFault, "screen output");
+    if (!WriteAll(OutputFd, data)) RuntimeError(kWriteFault, "screen output");
   }
 
   // Brings the terminal up to date with the virtual screen, or, while the
@@ -393,15 +393,15 @@ class Terminal : public Machine {
   // while the terminal is off (stopped and continued in the background).
   void Refresh() {
     JobControlHeld held;
-    if (!shown_ || !screen_entered) return;
-    if (redraw_wanted) {
-      redraw_wanted = 0;
+    if (!shown_ || !ScreenEntered) return;
+    if (RedrawWanted) {
+      RedrawWanted = 0;
       renderer_.Invalidate();
       noticeShown_ = false;
     }
     int rows = kScreenRows, columns = kScreenColumns;
     winsize size;
-    if (ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       rows = size.ws_row;
       columns = size.ws_col;
     }
@@ -441,8 +441,8 @@ class Terminal : public Machine {
   // Waits for input bytes, redrawing after a resize or a stop; a lone Esc's
   // wait ends in a timeout.
   void WaitForInput() {
-    pollfd ready[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    int n = poll(ready, wake_pipe[0] >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
+    pollfd ready[2] = {{InputFd, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+    int n = poll(ready, WakePipe[0] >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
     if (n < 0) {
       if (errno != EINTR) EndProcess(kBreakExitCode);
     } else if (n == 0) {
@@ -450,7 +450,7 @@ class Terminal : public Machine {
     } else {
       if (ready[1].revents) {
         char drained[16];
-        while (read(wake_pipe[0], drained, sizeof drained) > 0) {
+        while (read(WakePipe[0], drained, sizeof drained) > 0) {
         }
         Refresh();
       }
@@ -464,7 +464,7 @@ class Terminal : public Machine {
   // read after it.
   void ReadInput() {
     unsigned char bytes[64];
-    ssize_t n = read(input_fd, bytes, sizeof bytes);
+    ssize_t n = read(InputFd, bytes, sizeof bytes);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
       if (decoder_.Pending()) decoder_.Timeout();

@@ -66,16 +66,16 @@ class TestMachine : public Machine {
   std::vector<std::string> Presented;
 };
 
-TestMachine test_machine;
+TestMachine TheTestMachine;
 
 }  // namespace
 
 void StartTestMachine() {
-  SetActiveMachine(test_machine);
+  SetActiveMachine(TheTestMachine);
   ResetScreen();
   ResetConsole();
-  test_machine.Inputs.clear();
-  test_machine.Presented.clear();
+  TheTestMachine.Inputs.clear();
+  TheTestMachine.Presented.clear();
   ThrowOnProcessEnd(true);
   SetFileMode(2);
   SetHeapSize(kDefaultHeapBytes);
@@ -86,9 +86,9 @@ void SetTestCell(int column, int row, uint8_t character, uint8_t attr) {
 }
 
 void QueueKeys(std::string_view codes) {
-  for (char code : codes) test_machine.Inputs.push_back({false, uint8_t(code), {}});
+  for (char code : codes) TheTestMachine.Inputs.push_back({false, uint8_t(code), {}});
 }
 
-void QueueMouseEvent(const MouseEvent& event) { test_machine.Inputs.push_back({true, 0, event}); }
+void QueueMouseEvent(const MouseEvent& event) { TheTestMachine.Inputs.push_back({true, 0, event}); }
 
-const std::vector<std::string>& PresentedScreens() { return test_machine.Presented; }
+const std::vector<std::string>& PresentedScreens() { return TheTestMachine.Presented; }

@@ -1,11 +1,11 @@
 #include "platform/internal/slow_work.h"
 
 namespace {
-void (*slowWorkRoutine)() = nullptr;
+void (*SlowWorkRoutine)() = nullptr;
 }  // namespace
 
 void BeforeSlowWork() {
-  if (slowWorkRoutine) slowWorkRoutine();
+  if (SlowWorkRoutine) SlowWorkRoutine();
 }
 
-void OnSlowWork(void (*routine)()) { slowWorkRoutine = routine; }
+void OnSlowWork(void (*routine)()) { SlowWorkRoutine = routine; }

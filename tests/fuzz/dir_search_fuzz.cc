@@ -66,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> expected = {".", ".."};
   std::vector<std::string> hostOf = {"", ""};
-  for (const DosName& n : DosNamesOf(std::vector<std::string>(unique.begin(), unique.end()))) {
+  for (const NamedEntry& n : DosNamesOf(std::vector<std::string>(unique.begin(), unique.end()))) {
     if (n.HostName[0] == '.') continue;  // hidden
     expected.push_back(n.DosName.str());
     hostOf.push_back(n.HostName);
   }
   const std::vector<std::string> listed = Listing();
-  if (listed != expected) PropertyFailed("the DOS names of the entries", Joined(listed) + "!=\n" + Joined(expected));
+  if (listed != expected)
+    PropertyFailed("the DOS names of the entries", Joined(listed) + "!=\n" + Joined(expected));
   if (Listing() != listed) PropertyFailed("the same names on every listing");
   for (size_t i = 2; i < listed.size(); ++i) {
     std::string hostPath;

@@ -55,7 +55,8 @@ bool IsAliasOf(std::string_view alias, std::string_view hostName) {
   hostName.remove_prefix(std::min(hostName.find_first_not_of('.'), hostName.size()));
   size_t lastDot = hostName.rfind('.');
   std::string base = AliasPart(hostName.substr(0, lastDot));
-  std::string ext = lastDot == std::string_view::npos ? "" : AliasPart(hostName.substr(lastDot + 1));
+  std::string ext =
+      lastDot == std::string_view::npos ? "" : AliasPart(hostName.substr(lastDot + 1));
   ext = ext.substr(0, 3);
   std::string_view aliasBase = alias.substr(0, alias.find('.'));
   std::string_view aliasExt =
@@ -70,9 +71,9 @@ bool IsAliasOf(std::string_view alias, std::string_view hostName) {
   return std::string_view(base).substr(0, tilde) == aliasBase.substr(0, tilde);
 }
 
-std::map<std::string, std::string> ByHostName(const std::vector<DosName>& names) {
+std::map<std::string, std::string> ByHostName(const std::vector<NamedEntry>& names) {
   std::map<std::string, std::string> map;
-  for (const DosName& n : names) map[n.HostName] = n.DosName.str();
+  for (const NamedEntry& n : names) map[n.HostName] = n.DosName.str();
   return map;
 }
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<std::string> hostNames(unique.begin(), unique.end());
   std::reverse(hostNames.begin(), hostNames.end());
-  std::vector<DosName> names = DosNamesOf(hostNames);
+  std::vector<NamedEntry> names = DosNamesOf(hostNames);
 
   std::vector<std::string> sorted(unique.begin(), unique.end());
   if (names.size() != sorted.size()) PropertyFailed("one DOS name per entry");
