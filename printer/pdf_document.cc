@@ -318,11 +318,10 @@ void PdfFormat::EndPage() {
   content_ += "ET\n";
   const int contents = writer_->Reserve();
   writer_->WriteStream(contents, "", content_);
+  // The paper size and the fonts are the page tree's, which every page
+  // inherits.
   writer_->WriteObject(page_, "<</Type /Page /Parent " + std::to_string(pages_) +
-                                  " 0 R /MediaBox [0 0 " + std::to_string(width_) + " " +
-                                  std::to_string(height_) + "] /Resources " +
-                                  std::to_string(resources_) + " 0 R /Contents " +
-                                  std::to_string(contents) + " 0 R>>");
+                                  " 0 R /Contents " + std::to_string(contents) + " 0 R>>");
 }
 
 void PdfFormat::AddOutlineItem(const std::string& title) {
@@ -403,8 +402,10 @@ void PdfFormat::End(TextFile& /*output*/) {
   writer_->WriteObject(resources_, "<</Font <<" + fontList + ">> /ProcSet [/PDF /Text]>>");
   std::string kids;
   for (int page : pageObjects_) kids += std::to_string(page) + " 0 R ";
-  writer_->WriteObject(pages_, "<</Type /Pages /Kids [" + kids + "] /Count " +
-                                   std::to_string(pageObjects_.size()) + ">>");
+  writer_->WriteObject(pages_, "<</Type /Pages /MediaBox [0 0 " + std::to_string(width_) + " " +
+                                   std::to_string(height_) + "] /Resources " +
+                                   std::to_string(resources_) + " 0 R /Kids [" + kids +
+                                   "] /Count " + std::to_string(pageObjects_.size()) + ">>");
   writer_->WriteObject(catalog_, "<</Type /Catalog /Pages " + std::to_string(pages_) +
                                      " 0 R /Outlines " + std::to_string(outlines_) +
                                      " 0 R /PageMode /UseOutlines>>");

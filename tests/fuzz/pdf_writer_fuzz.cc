@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = pages.find("/Kids [") + 7; pages[at] != ']'; at = pages.find(" 0 R ", at) + 5) {
     const std::string_view page = document.Object(std::atoi(std::string(pages.substr(at)).c_str()));
     if (!fontsRead) {
-      const std::string_view resources = document.Object(ReferenceAfter(page, "/Resources "));
+      const std::string_view resources = document.Object(ReferenceAfter(pages, "/Resources "));
       for (size_t f = resources.find("/F"); f != std::string_view::npos;
            f = resources.find("/F", f + 1)) {
         if (resources.compare(f, 5, "/Font") == 0) continue;
