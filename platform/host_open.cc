@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
@@ -52,17 +53,6 @@ void RemoveOutput(int fd) {
   outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
                                [fd](const Output& output) { return output.Fd == fd; }),
                 outputs.end());
-}
-
-Device DeviceOf(ShortStr<> name) {
-  ShortStr<> upper = UpperCase(name);
-  if (!upper.empty() && upper.back() == ':') upper.Truncate(upper.size() - 1);
-  if (upper == "NUL") return Device::kNull;
-  if (upper == "CON") return Device::kConsole;
-  if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3") {
-    return Device::kPrinter;
-  }
-  return Device::kNone;
 }
 
 DosError DosErrorOfOpen(int hostErrno) {
@@ -125,8 +115,8 @@ bool ConsoleInputIdentity(dev_t& device, ino_t& inode) {
 bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode) {
   std::string hostPath;
   struct stat info;
-  if (DeviceOf(name) != Device::kNone ||
-      HostPathOf(name, PathUse::kExisting, hostPath) != 0 || stat(hostPath.c_str(), &info) != 0) {
+  if (DeviceNamed(name) != nullptr || HostPathOf(name, PathUse::kExisting, hostPath) != 0 ||
+      stat(hostPath.c_str(), &info) != 0) {
     return false;
   }
   device = info.st_dev;

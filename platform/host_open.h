@@ -12,11 +12,6 @@
 // (permission, a directory, a read-only file system...) 5.
 DosError DosErrorOfOpen(int hostErrno);
 
-// The DOS devices: NUL, CON, PRN and LPT1..LPT3, in any case, with or
-// without a trailing colon.
-enum class Device { kNone, kNull, kConsole, kPrinter };
-Device DeviceOf(ShortStr<> name);
-
 // Opens the existing file a DOS path names with the open(2) flags given;
 // sets fd and returns 0, or returns a DOS error number. A directory cannot
 // be opened as a file (5), nor, for reading, a file open for writing as an

@@ -1,11 +1,11 @@
 #include "platform/raw_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include "platform/host_io.h"
-#include "platform/host_open.h"
+#include "platform/devices.h"
+#include "platform/file_device.h"
 #include "platform/process.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ uint8_t fileMode = 2;
 }  // namespace
 
 struct RawFile::State {
-  int Fd = -1;
+  std::unique_ptr<Stream> Source;
   ShortStr<> Name;  // as opened, for the runtime error report
 };
 
@@ -31,7 +31,7 @@ std::unique_ptr<RawFile::State>& StateOf(RawFile& file) { return RawFileState::O
 RawFile::RawFile() = default;
 
 RawFile::~RawFile() {
-  if (state_) close(state_->Fd);
+  if (state_) state_->Source->Close();
 }
 
 uint8_t FileMode() { return fileMode; }
@@ -54,22 +54,14 @@ DosError RawReset(RawFile& file, ShortStr<> name) {
     default:
       return kInvalidAccess;
   }
-  int fd;
-  switch (DeviceOf(name)) {
-    case Device::kNull:
-      fd = open("/dev/null", flags | O_CLOEXEC);
-      break;
-    case Device::kConsole:
-      fd = OpenConsoleForReading();
-      break;
-    case Device::kPrinter:
-      return kAccessDenied;  // a printer is only written, through a text file
-    case Device::kNone:
-      if (DosError error = OpenExistingFile(name, flags, fd); error != kNoError) return error;
-      break;
+  std::unique_ptr<Stream> source;
+  const DeviceKind* device = DeviceNamed(name);
+  if (DosError error =
+          device ? device->OpenForReading(source) : OpenFileForReading(name, flags, source);
+      error != kNoError) {
+    return error;
   }
-  if (fd < 0) return kAccessDenied;
-  StateOf(file) = std::make_unique<RawFile::State>(RawFile::State{fd, name});
+  StateOf(file) = std::make_unique<RawFile::State>(RawFile::State{std::move(source), name});
   return kNoError;
 }
 
@@ -79,7 +71,7 @@ int RawBlockRead(RawFile& file, void* buffer, int count) {
   char* into = static_cast<char*>(buffer);
   int total = 0;
   while (total < count) {
-    ssize_t got = ReadSome(state.Fd, into + total, count - total);
+    ssize_t got = state.Source->Read(into + total, count - total);
     if (got < 0) RuntimeError(kReadFault, "RawBlockRead " + state.Name.str());
     if (got == 0) break;
     total += int(got);
@@ -90,5 +82,5 @@ int RawBlockRead(RawFile& file, void* buffer, int count) {
 void RawClose(RawFile& file) {
   if (!StateOf(file)) RuntimeError(kFileNotOpen, "RawClose");
   std::unique_ptr<RawFile::State> closed = std::move(StateOf(file));
-  if (close(closed->Fd) != 0) RuntimeError(kReadFault, "RawClose " + closed->Name.str());
+  if (!closed->Source->Close()) RuntimeError(kReadFault, "RawClose " + closed->Name.str());
 }

@@ -24,7 +24,7 @@ class RawFile {
 
   bool IsOpen() const { return state_ != nullptr; }
 
-  struct State;  // host side: descriptor and name
+  struct State;                // host side: the stream and the name
   friend struct RawFileState;  // the file services' way to the state
 
  private:

@@ -12,7 +12,6 @@
 #ifndef PLATFORM_TEXT_FILE_H_
 #define PLATFORM_TEXT_FILE_H_
 
-#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -28,7 +27,7 @@ class TextFile {
 
   bool IsOpen() const { return state_ != nullptr; }
 
-  struct State;  // host side: descriptor, buffer, spooler process
+  struct State;                 // host side: the stream, its buffer or reader
   friend struct TextFileState;  // the file services' way to the state
 
  private:
@@ -74,21 +73,6 @@ void TextReadLineEnd(TextFile& file);
 // reads that follow; fewer only at the end of the file. An input that can be
 // read only once (a pipe, the console) is read once all the same.
 int TextPeekBytes(TextFile& file, void* into, int count);
-
-// A host file's identity: equal for two names of one file.
-struct FileId {
-  uint64_t Device;
-  uint64_t Inode;
-  bool operator==(const FileId&) const = default;
-};
-
-// The identity of the existing host file that name names (through any path,
-// alias or link); false for a device name or a name that names nothing.
-bool FileIdOf(ShortStr<> name, FileId& id);
-
-// The identity of what TextReset of name reads: as FileIdOf, and for CON the
-// terminal or, without one, standard input.
-bool InputFileIdOf(ShortStr<> name, FileId& id);
 
 // Flushes and closes. For a spooler, an unsuccessful exit of `lp` is a
 // write failure (101).

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/args.h"
+#include "platform/file_id.h"
 #include "platform/overlay.h"
 #include "printer/document_format.h"
 #include "printer/message_pages.h"

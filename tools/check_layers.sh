@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tools see only the DOS services: no file of picker/, printer/ or the
-# two programs includes a platform-internal header (platform/internal/),
+# The tools see only the DOS services: no file of picker/, printer/ or a
+# program's main (*_main.cc) includes a platform-internal header (platform/internal/),
 # directly or through the headers it includes; and their product files
 # include no test hook or test support of the platform (platform/test_*).
 set -euo pipefail
@@ -25,7 +25,7 @@ check() {
   done
 }
 
-for file in picker/*.h picker/*.cc printer/*.h printer/*.cc dirpick_main.cc pscribe_main.cc; do
+for file in picker/*.h picker/*.cc printer/*.h printer/*.cc *_main.cc; do
   check "$file" "$file" ""
   case $file in
     *_test.cc | *_test_support.*) ;;

@@ -1,0 +1,42 @@
+#include "platform/write_buffer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/process.h"
+
+void WriteBuffer::Fail(const char* operation) {
+  // Nothing more is written from this buffer, also not at the process end.
+  used_ = 0;
+  RuntimeError(kWriteFault, std::string(operation) + " " + name_.str());
+}
+
+bool WriteBuffer::Flush() {
+  if (used_ == 0) return true;
+  const bool ok = stream_.Write(std::string_view(buffer_, used_));
+  used_ = 0;
+  return ok;
+}
+
+void WriteBuffer::Put(std::string_view text, const char* operation) {
+  while (!text.empty()) {
+    if (used_ == kBufferSize && !Flush()) Fail(operation);
+    int n = std::min<int>(text.size(), kBufferSize - used_);
+    std::copy_n(text.data(), n, buffer_ + used_);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+char* WriteBuffer::LineRoom(int count, const char* operation) {
+  if (used_ + count + 2 > kBufferSize && !Flush()) Fail(operation);
+  return buffer_ + used_;
+}
+
+void WriteBuffer::LineDone(int count, const char* operation) {
+  char* end = buffer_ + used_ + count;
+  end[0] = '\r';
+  end[1] = '\n';
+  used_ += count + 2;
+  if (stream_.WritesEachLine() && !Flush()) Fail(operation);
+}
