@@ -176,6 +176,7 @@ void AddHeaderLines(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
 
 std::string ReadStream(GMimeStream* stream) {
   std::string bytes;
+  if (const gint64 length = g_mime_stream_length(stream); length > 0) bytes.reserve(length);
   char buffer[16384];
   g_mime_stream_reset(stream);
   for (ssize_t got; (got = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0;) {
@@ -402,22 +403,29 @@ DecodedMessage DecodeMessage(std::string_view rawMessage) {
 
   // GMime reads the body's structure from the Content- fields alone: the
   // header block was read above, by the rule the pages use.
-  std::string mime;
-  for (const Field& field : block.Fields) {
-    if (!StartsWithNoCase(field[0], "content-")) continue;
-    for (std::string_view line : field) {
-      mime += line;
-      mime += '\n';
-    }
-  }
-  if (mime.empty()) {  // no MIME: text/plain of no declared charset
+  bool isMime = false;
+  for (const Field& field : block.Fields) isMime = isMime || StartsWithNoCase(field[0], "content-");
+  if (!isMime) {  // text/plain of no declared charset
     AddUndeclaredText(block.Body, decoded.Lines);
     return decoded;
   }
   if (AddSinglePart(block, decoded.Lines)) return decoded;
-  mime += '\n';
-  mime += block.Body;
-  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(mime.data(), mime.size()));
+  // The parser's input, built once in the array the stream then owns.
+  GByteArray* input =
+      g_byte_array_sized_new(guint(std::min<size_t>(block.Body.size() + 4096, G_MAXUINT)));
+  const auto append = [input](std::string_view bytes) {
+    g_byte_array_append(input, reinterpret_cast<const guint8*>(bytes.data()), guint(bytes.size()));
+  };
+  for (const Field& field : block.Fields) {
+    if (!StartsWithNoCase(field[0], "content-")) continue;
+    for (std::string_view line : field) {
+      append(line);
+      append("\n");
+    }
+  }
+  append("\n");
+  append(block.Body);
+  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(input));
   GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
   GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
