@@ -22,6 +22,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A stream that gives its bytes at most `step` at a time, as a pipe or a
+// terminal may.
+class TricklingStream : public Stream {
+ public:
+  TricklingStream(std::string bytes, size_t step) : bytes_(std::move(bytes)), step_(step) {}
+  bool Write(std::string_view) override { return false; }
+  ssize_t Read(void* into, size_t count) override {
+    const size_t n = std::min({count, step_, bytes_.size() - at_});
+    std::copy_n(bytes_.data() + at_, n, static_cast<char*>(into));
+    at_ += n;
+    return ssize_t(n);
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+  size_t at_ = 0;
+};
+
+TEST(LineReaderTest, ShortReadsReadAsTheSameBytesReadWhole) {
+  std::string bytes = "From: a\r\n\r\nshort\rlf\n";
+  for (int i = 0; i < 400; ++i) bytes += std::string(i % 300, char('a' + i % 26)) + "\r\n";
+  bytes +=
+      "last\x1a"
+      "after";
+  const ShortStr<> name = "D:\\PIPE";
+  std::vector<std::string> whole;
+  for (size_t step : {bytes.size(), size_t(1), size_t(7), size_t(4096)}) {
+    TricklingStream stream(bytes, step);
+    LineReader reader(stream, name);
+    char head[6144];
+    const int peeked = reader.PeekBytes(head, sizeof head, "TextPeekBytes");
+    EXPECT_EQ(std::string(head, peeked), bytes.substr(0, sizeof head)) << step;
+    std::vector<std::string> lines;
+    char piece[255];
+    while (!reader.Eof("TextEof")) {
+      lines.emplace_back(piece, reader.ReadLinePiece(piece, "TextReadLinePiece"));
+    }
+    if (whole.empty()) {
+      whole = lines;
+      EXPECT_EQ(lines.back(), "last");
+    } else {
+      EXPECT_EQ(lines, whole) << "read " << step << " bytes at a time";
+    }
+  }
+}
+
 // The lines of a file as the reading routines give them: each piece, and
 // "|" for every line end.
 std::vector<std::string> ReadPieces(TextFile& file) {

@@ -22,6 +22,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A stream that records each write it is given.
+class RecordingStream : public Stream {
+ public:
+  explicit RecordingStream(bool eachLine) : eachLine_(eachLine) {}
+  bool Write(std::string_view text) override {
+    writes_.emplace_back(text);
+    return true;
+  }
+  ssize_t Read(void*, size_t) override { return -1; }
+  bool Close() override { return true; }
+  bool WritesEachLine() const override { return eachLine_; }
+
+  const std::vector<std::string>& writes() const { return writes_; }
+
+ private:
+  bool eachLine_;
+  std::vector<std::string> writes_;
+};
+
+TEST(WriteBufferTest, WritesWholeBuffersAndEachLineWhereTheStreamShowsLines) {
+  const ShortStr<> name = "D:\\OUT.TXT";
+  const std::string big(2 * WriteBuffer::kBufferSize + 100, 'x');
+  for (bool eachLine : {false, true}) {
+    RecordingStream stream(eachLine);
+    WriteBuffer buffer(stream, name);
+    buffer.Put("ab", "TextWrite");
+    char* room = buffer.LineRoom(3, "TextLineRoom");
+    std::copy_n("cde", 3, room);
+    buffer.LineDone(3, "TextLineDone");
+    buffer.Put(big, "TextWrite");
+    EXPECT_TRUE(buffer.Flush());
+    EXPECT_TRUE(buffer.Flush());  // nothing left: no write
+    std::string all;
+    for (const std::string& write : stream.writes()) all += write;
+    EXPECT_EQ(all, "abcde\r\n" + big);
+    const std::vector<size_t> sizes = [&] {
+      std::vector<size_t> s;
+      for (const std::string& write : stream.writes()) s.push_back(write.size());
+      return s;
+    }();
+    const size_t full = WriteBuffer::kBufferSize;
+    if (eachLine) {
+      EXPECT_EQ(sizes, (std::vector<size_t>{7, full, full, 100}));
+    } else {
+      EXPECT_EQ(sizes, (std::vector<size_t>{full, full, 107}));
+    }
+  }
+}
+
 TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
   TextFile file;
   ASSERT_EQ(TextRewrite(file, "D:\\out.txt"), 0);
