@@ -212,4 +212,35 @@ TEST(KeyDecoderTest, EightBitMetaIsAltOnlyWhereNoCharacterMeansTheSame) {
   }
 }
 
+TEST(KeyDecoderTest, ALeftPressOnTheCellOfTheLastOneSoonAfterIsADoubleClick) {
+  struct Press {
+    int64_t Time;
+    const char* Report;
+    bool Double;
+  };
+  // clang-format off
+  const Press presses[] = {
+      {1000, "\x1b[<0;10;5M", false},
+      {1000, "\x1b[<0;10;5m", false},  // a release between: still a double click
+      {1300, "\x1b[<0;10;5M", true},
+      {1400, "\x1b[<0;10;5M", false},  // a third press starts anew
+      {1500, "\x1b[<0;10;5M", true},
+      {2000, "\x1b[<0;10;5M", false},  // too late
+      {2100, "\x1b[<0;11;5M", false},  // another cell
+      {2200, "\x1b[<2;11;5M", false},  // another button
+      {2400, "\x1b[<0;11;6M", false},
+      {2800, "\x1b[<0;11;6M", true},   // 400 ms is still soon
+  };
+  // clang-format on
+  KeyDecoder decoder;
+  for (const Press& press : presses) {
+    decoder.SetTime(press.Time);
+    for (const char* c = press.Report; *c != '\0'; ++c) decoder.Feed(uint8_t(*c));
+    ASSERT_TRUE(decoder.HasMouseEvent());
+    EXPECT_EQ(decoder.TakeMouseEvent().DoubleClick, press.Double) << press.Time;
+  }
+  // Without times, no press is a double click (Trace checks that too).
+  EXPECT_EQ(Trace("\x1b[<0;1;1M\x1b[<0;1;1M"), "[P0 1,1][P0 1,1]");
+}
+
 }  // namespace
