@@ -27,6 +27,7 @@ constexpr int kPageNumberX = 500;
 constexpr int kFirstLineY = 720;
 constexpr int kLowestLineY = 100;
 constexpr int kHeadingSize = 16;
+constexpr size_t kWrapWidth = 90;  // columns, as WrappedLines wraps
 
 struct FaceOfKind {
   Face Style;
@@ -50,12 +51,12 @@ void PaperSize(int& width, int& height) {
   width = 612;
   height = 792;
   paperinit();
-  if (const char* name = systempapername(); name != nullptr) {
+  if (char* name = systempapername(); name != nullptr) {
     if (const struct paper* paper = paperinfo(name); paper != nullptr) {
       width = int(paperpswidth(paper) + 0.5);
       height = int(paperpsheight(paper) + 0.5);
     }
-    std::free(const_cast<char*>(name));
+    std::free(name);  // systempapername gives a copy of its own
   }
   paperdone();
 }
@@ -118,6 +119,7 @@ class PdfFormat : public DocumentFormat {
   void StartPage();
   void EndPage();
   void SelectFace(const FaceOfKind& face);
+  void DrawLine(std::string_view text);
   void DrawText(int x, int y, std::string_view text, Face face, int size);
   void DrawCluster(std::string_view cluster, int width, Face face, int size);
   void MoveTo(int x, int y);
@@ -344,6 +346,17 @@ void PdfFormat::AddOutlineItem(const std::string& title) {
   ++itemCount_;
 }
 
+// A line of the body at the line position, on a new page when the position
+// has sunk below the page's last line.
+void PdfFormat::DrawLine(std::string_view text) {
+  if (vert_ < kLowestLineY) {
+    EndPage();
+    StartPage();
+  }
+  DrawText(kLeft, vert_, text, face_->Style, face_->Size);
+  vert_ -= face_->LineStep;
+}
+
 void PdfFormat::AddMessage(TextFile& /*output*/, ShortStr<> fileName) {
   const std::string raw = ReadWholeFile(fileName);
   const printer::DecodedMessage message = printer::DecodeMessage(raw);
@@ -366,13 +379,11 @@ void PdfFormat::AddMessage(TextFile& /*output*/, ShortStr<> fileName) {
       ++piecesRead;
       const LineKind kind = LineKindOf(piece, line.InHeaderBlock);
       if (kind != previousKind) SelectFace(kFaces[kind]);
-      for (const std::string& text : WrappedLines(piece)) {
-        if (vert_ < kLowestLineY) {
-          EndPage();
-          StartPage();
-        }
-        DrawText(kLeft, vert_, text, face_->Style, face_->Size);
-        vert_ -= face_->LineStep;
+      // Most pieces fit a line: a piece takes no more columns than bytes.
+      if (piece.size() <= kWrapWidth) {
+        DrawLine(piece);
+      } else {
+        for (const std::string& text : WrappedLines(piece)) DrawLine(text);
       }
       previousKind = kind;
     }
