@@ -80,6 +80,16 @@ TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
   }
 }
 
+TEST_F(HeaderCacheTest, AMessageThatBeginsWithAnEmptyLineHasNoHeaders) {
+  for (const char* bytes : {"\nSubject: body\n", "\r\nSubject: body\r\n", "\rSubject: body\r",
+                            "\n\nSubject: body\n"}) {
+    ResetHeaderCache();
+    EXPECT_EQ(Lookup(tree_.File("msg", bytes), "subject:"), "") << testing::PrintToString(bytes);
+  }
+  ResetHeaderCache();
+  EXPECT_EQ(Lookup(tree_.File("msg", "X\nSubject: head\n\n"), "subject:"), "head");
+}
+
 TEST_F(HeaderCacheTest, OneCharacterLineEndsTheBlockOnlyWithBareLineFeeds) {
   const std::string lf = tree_.File("lf", "Subject: s\nX\nFrom: f\n\n");
   EXPECT_EQ(Lookup(lf, "subject:"), "s");
