@@ -104,10 +104,13 @@ void ShowCurrentDirectory(DialogState& d) {
 
 // Whether path names what the lists showed under it. An entry created
 // since the listing can give the aliases to other files: then the
-// directory is listed again, a box says so until a key is pressed, and the
-// user chooses anew.
+// directory shown is listed again, by the name it has now, a box says so
+// until a key is pressed, and the user chooses anew.
 bool StillAsListed(DialogState& d, ShortStr<> path) {
   if (NamesAsListed(path)) return true;
+  // The directory shown, by the name it has now: its alias may have moved.
+  ShortStr<> now = PathToListedNow(PickerSettings.CurrentDir);
+  if (ScanFits(now)) PickerSettings.CurrentDir = now;
   ShowCurrentDirectory(d);
   DrawPathLine(PickerSettings.CurrentDir);
   ShowMessageBox(10, 10, "Names changed: listed again");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -23,8 +24,10 @@
 #include "platform/internal/drives.h"
 #include "platform/internal/process.h"
 #include "platform/internal/slow_work.h"
+#include "platform/naming_cache.h"
 #include "platform/page_array.h"
 #include "platform/process.h"
+#include "strutil/string_routines.h"
 
 namespace {
 
@@ -283,17 +286,33 @@ DosError FindNext(SearchRec& rec) {
   return kNoMoreFiles;
 }
 
-bool NamesAsListed(ShortStr<> dosPath) {
-  const Listing* listing = LastListing().get();
-  if (listing == nullptr) return true;
-  DosPathParts path = PartsOf(dosPath);
-  const DosPathParts& dir = listing->Dir;
-  if (path.Drive != dir.Drive || path.FromRoot != dir.FromRoot) return true;
+namespace {
+
+// How many of dosPath's first components are those of the listed
+// directory; -1 when the path starts elsewhere.
+int SharedComponents(const Listing& listing, const DosPathParts& path) {
+  const DosPathParts& dir = listing.Dir;
+  if (path.Drive != dir.Drive || path.FromRoot != dir.FromRoot) return -1;
   size_t shared = 0;
   while (shared < path.Components.size() && shared < dir.Components.size() &&
          path.Components[shared] == dir.Components[shared]) {
     ++shared;
   }
+  return int(shared);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool NamesAsListed(ShortStr<> dosPath) {
+  const Listing* listing = LastListing().get();
+  if (listing == nullptr) return true;
+  DosPathParts path = PartsOf(dosPath);
+  const DosPathParts& dir = listing->Dir;
+  int sharedOrNone = SharedComponents(*listing, path);
+  if (sharedOrNone < 0) return true;
+  size_t shared = size_t(sharedOrNone);
   std::string listed;
   if (shared == path.Components.size()) {
     listed = listing->Steps[shared];
@@ -306,4 +325,37 @@ bool NamesAsListed(ShortStr<> dosPath) {
   }
   std::string now;
   return HostPathOf(dosPath, PathUse::kExisting, now) == kNoError && now == listed;
+}
+
+ShortStr<> PathToListedNow(ShortStr<> dosPath) {
+  const Listing* listing = LastListing().get();
+  if (listing == nullptr) return dosPath;
+  DosPathParts path = PartsOf(dosPath);
+  if (SharedComponents(*listing, path) != int(path.Components.size())) return dosPath;
+  // The components are found in the text as PartsOf finds them, after the
+  // drive; each one named as listed is kept as typed.
+  std::string text(dosPath.view());
+  bool drive = text.size() >= 2 && text[1] == ':' && std::isalpha(uint8_t(text[0]));
+  size_t end = drive ? 2 : 0;
+  for (size_t i = 1; i <= path.Components.size(); ++i) {
+    while (IsSeparator(text[end])) ++end;
+    size_t begin = end;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    const std::string& component = path.Components[i - 1];
+    if (component == "." || component == "..") continue;
+    const std::string& listed = listing->Steps[i];
+    std::string now;
+    if (HostPathOf(ShortStr<>(text.substr(0, end)), PathUse::kExisting, now) == kNoError &&
+        now == listed) {
+      continue;
+    }
+    const std::string& parent = listing->Steps[i - 1];
+    std::string hostName = listed.substr(JoinedHostPath(parent, "").size());
+    ShortStr<12> dosName;
+    if (DosNameOfEntry(parent, hostName, dosName) != NamingLookup::kFound) break;
+    ShortStr<> renamed = LowerCase(ShortStr<>(dosName.view()));
+    text.replace(begin, end - begin, renamed.view());
+    end = begin + renamed.size();
+  }
+  return text.size() <= size_t(ShortStr<>::kCapacity) ? ShortStr<>(text) : dosPath;
 }

@@ -56,4 +56,12 @@ struct SearchRec {
 // when the entry is gone.
 bool NamesAsListed(ShortStr<> dosPath);
 
+// The path that names now what dosPath named in the last listing, where
+// dosPath is the directory listed or one on its way: each component that
+// names another entry now than then is replaced by the DOS name, in lower
+// case, that the entry it named has now. The rest is kept as typed, also
+// from a component whose entry is gone on; any other path, or one the
+// result cannot hold, comes back unchanged.
+ShortStr<> PathToListedNow(ShortStr<> dosPath);
+
 #endif  // PLATFORM_DIR_SEARCH_H_

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -84,8 +85,7 @@ TEST_F(DirSearchTest, DirectoryAttributeFindsFilesAndDirectoriesButNoHiddenOrSys
   EXPECT_EQ(Search("D:\\*.*", kAttrDirectory),
             (Names{"LONGFI~1.TXT", "DIRLINK/", "DOCS/", "FILELINK", "LOCKED.DOC!", "OLD.TXT/",
                    "README.TXT", "SUB/"}));
-  EXPECT_EQ(Search("D:\\*.*", 0),
-            (Names{"LONGFI~1.TXT", "FILELINK", "LOCKED.DOC!", "README.TXT"}));
+  EXPECT_EQ(Search("D:\\*.*", 0), (Names{"LONGFI~1.TXT", "FILELINK", "LOCKED.DOC!", "README.TXT"}));
 }
 
 TEST_F(DirSearchTest, DotEntriesComeFirstExceptInADrivesRoot) {
@@ -101,8 +101,7 @@ TEST_F(DirSearchTest, PatternsApplyToTheEightDotThreeNamesOfFilesAndDirectories)
   EXPECT_EQ(Search("D:\\*.TXT", kAttrDirectory), (Names{"LONGFI~1.TXT", "OLD.TXT/", "README.TXT"}));
   EXPECT_EQ(Search("D:\\*.txt", 0), (Names{"LONGFI~1.TXT", "README.TXT"}));
   EXPECT_EQ(Search("D:\\????.*", kAttrDirectory), (Names{"DOCS/", "OLD.TXT/", "SUB/"}));
-  EXPECT_EQ(Search("D:\\*", kAttrDirectory),
-            (Names{"DIRLINK/", "DOCS/", "FILELINK", "SUB/"}));
+  EXPECT_EQ(Search("D:\\*", kAttrDirectory), (Names{"DIRLINK/", "DOCS/", "FILELINK", "SUB/"}));
   EXPECT_EQ(Search("D:/longfi~1.txt", 0), (Names{"LONGFI~1.TXT"}));
   EXPECT_EQ(Search("D:\\*.XYZ", kAttrDirectory), Names{});
 }
@@ -175,6 +174,48 @@ TEST_F(DirSearchTest, AliasesAreStableAndLeadBackToTheHostFile) {
     EXPECT_EQ(host.substr(0, tree_.root().size() + 8), tree_.root() + "/report ") << alias;
     EXPECT_EQ(Search("D:\\" + ShortStr<>(alias), 0), Names{alias});
   }
+}
+
+// Aliases go in byte order, so a new entry moves them: the last listing
+// tells which paths still name what it listed, and the directory's path
+// by the names it has now.
+TEST_F(DirSearchTest, TheLastListingTellsWhetherItsNamesStillHold) {
+  tree_.File("sub/long dir b/x.txt");
+  ASSERT_EQ(Search("d:\\Sub\\longdi~1\\*.*", kAttrDirectory), (Names{"./", "../", "X.TXT"}));
+  // clang-format off
+  const std::pair<const char*, bool> before[] = {
+      {"d:\\Sub\\longdi~1\\x.txt", true},    // a listed entry
+      {"d:\\Sub\\longdi~1\\y.txt", false},   // not listed, and not there
+      {"d:\\Sub\\longdi~1", true},           // the directory
+      {"d:\\Sub", true},                      // one on its way
+      {"d:\\", true},
+      {"d:\\sub\\longdi~1\\x.txt", true},    // another path: the listing cannot tell
+  };
+  // clang-format on
+  for (auto [path, named] : before) EXPECT_EQ(NamesAsListed(path), named) << path;
+  EXPECT_EQ(PathToListedNow("d:\\Sub\\longdi~1"), "d:\\Sub\\longdi~1");
+
+  tree_.Dir("sub/long dir a");
+  EXPECT_FALSE(NamesAsListed("d:\\Sub\\longdi~1\\x.txt"));
+  EXPECT_FALSE(NamesAsListed("d:\\Sub\\longdi~1"));
+  EXPECT_TRUE(NamesAsListed("d:\\Sub"));
+  // The moved alias follows its directory; the typed Sub stays as it is.
+  EXPECT_EQ(PathToListedNow("d:\\Sub\\longdi~1"), "d:\\Sub\\longdi~2");
+  EXPECT_EQ(PathToListedNow("d:\\Sub"), "d:\\Sub");
+  EXPECT_EQ(PathToListedNow("d:\\Other"), "d:\\Other");
+
+  // A listing of a path through "..": the way up is taken as typed.
+  ASSERT_EQ(Search("d:\\Sub\\longdi~2\\..\\longdi~2\\*.*", kAttrDirectory).size(), 3u);
+  EXPECT_TRUE(NamesAsListed("d:\\Sub\\longdi~2\\..\\longdi~2\\x.txt"));
+  EXPECT_TRUE(NamesAsListed("d:\\Sub\\longdi~2\\.."));
+  tree_.Dir("sub/long dir 0");
+  EXPECT_FALSE(NamesAsListed("d:\\Sub\\longdi~2\\..\\longdi~2\\x.txt"));
+  EXPECT_EQ(PathToListedNow("d:\\Sub\\longdi~2\\..\\longdi~2"), "d:\\Sub\\longdi~3\\..\\longdi~3");
+
+  // A failed listing leaves none: nothing to tell.
+  SearchRec rec;
+  EXPECT_NE(FindFirst("d:\\missing\\*.*", kAttrDirectory, rec), 0);
+  EXPECT_TRUE(NamesAsListed("d:\\Sub\\longdi~2\\..\\longdi~2\\x.txt"));
 }
 
 }  // namespace

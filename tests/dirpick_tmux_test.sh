@@ -469,17 +469,17 @@ if start_dialog staledir -o 'c:\out.txt' -p 'c:\work\dl'; then
   wait_until pane_shows 'Open - c:\work\dl\longdi~3' || fail "staledir: not in longdi~3: [$(row 2)]"
   expect_cells "b's file" 4 5 'inb.txt'
   # The directory shown: longdi~3 is "long dir b" until "long dir 00"
-  # takes ~2 and moves b to ~4; a choice then lists c:\work\dl\longdi~3
-  # again, which is "long dir a" now, and only its own file can be chosen.
+  # takes ~2 and moves b to ~4; a choice then lists b again as longdi~4.
   mkdir "$work/c/work/dl/long dir 00"
   keys M-f Enter
   wait_until stale_box || fail "staledir: no box for the directory shown: $(pane)"
   keys Space
   wait_until not stale_box || fail "staledir: the second box stays"
-  expect_cells "the directory listed again" 4 5 'ina.txt'
+  wait_until pane_shows 'Open - c:\work\dl\longdi~4' || fail "staledir: not in longdi~4: [$(row 2)]"
+  expect_cells "the directory listed again" 4 5 'inb.txt'
   keys Enter
   finish_dialog 0
-  result_is 'c:\\work\\dl\\longdi~3\\ina.txt\r\n'
+  result_is 'c:\\work\\dl\\longdi~4\\inb.txt\r\n'
 fi
 
 # A directory's naming is kept while its times stay as they were. rsync -t
