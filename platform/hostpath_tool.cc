@@ -93,7 +93,7 @@ constexpr size_t kShownStart = 32;
 // Host names hold any byte but '/' and NUL: on a terminal their controls
 // are shown as in messages, so that they cannot act on it; a file or pipe
 // gets the exact name.
-bool toTerminal = false;
+bool ToTerminal = false;
 
 // Writes the host path of dosPath and a line end; false, with the reason on
 // standard error, when it names no host file or directory.
@@ -124,7 +124,7 @@ bool PrintHostPath(std::string_view dosPath) {
   if (hostPath.find('\n') != std::string::npos) {
     return Fail(dosPath, "its host path holds a line break");
   }
-  Write(toTerminal ? ShownOnTerminal(hostPath) : hostPath);
+  Write(ToTerminal ? ShownOnTerminal(hostPath) : hostPath);
   Write("\n");
   return true;
 }
@@ -158,7 +158,7 @@ bool ReadLine(std::string& line) {
 
 void RunHostpath(int argc, char** argv) {
   LetBrokenPipesFail();
-  toTerminal = isatty(STDOUT_FILENO);
+  ToTerminal = isatty(STDOUT_FILENO);
   std::vector<std::string_view> paths;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {

@@ -14,13 +14,13 @@ std::vector<TextFile*>& OpenFiles() {
   static auto* files = new std::vector<TextFile*>;
   return *files;
 }
-bool endRoutineRegistered = false;
+bool EndRoutineRegistered = false;
 
 // Runs after the terminal has been given back: this routine is registered
 // at the first open, and the terminal's restore at the first screen
 // operation, which comes after the opening of any console file.
 void CloseOpenFilesAtEnd() {
-  endRoutineRegistered = false;
+  EndRoutineRegistered = false;
   std::vector<TextFile*> files;
   files.swap(OpenFiles());
   for (TextFile* file : files) CloseAtProcessEnd(*file);
@@ -31,8 +31,8 @@ void CloseOpenFilesAtEnd() {
 
 void AddOpenFile(TextFile& file) {
   OpenFiles().push_back(&file);
-  if (!endRoutineRegistered) {
-    endRoutineRegistered = true;
+  if (!EndRoutineRegistered) {
+    EndRoutineRegistered = true;
     AtProcessEnd(CloseOpenFilesAtEnd);
   }
 }

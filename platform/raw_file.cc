@@ -9,7 +9,7 @@
 
 namespace {
 
-uint8_t fileMode = 2;
+uint8_t CurrentFileMode = 2;
 
 }  // namespace
 
@@ -34,14 +34,14 @@ RawFile::~RawFile() {
   if (state_) state_->Source->Close();
 }
 
-uint8_t FileMode() { return fileMode; }
+uint8_t FileMode() { return CurrentFileMode; }
 
-void SetFileMode(uint8_t mode) { fileMode = mode; }
+void SetFileMode(uint8_t mode) { CurrentFileMode = mode; }
 
 DosError RawReset(RawFile& file, ShortStr<> name) {
   if (StateOf(file)) RawClose(file);
   int flags;
-  switch (fileMode & 3) {
+  switch (CurrentFileMode & 3) {
     case 0:
       flags = O_RDONLY;
       break;
