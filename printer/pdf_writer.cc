@@ -2,8 +2,6 @@
 
 #include <libdeflate.h>
 
-#include <cstdio>
-
 #include "platform/process.h"
 #include "printer/display_text.h"
 
@@ -12,6 +10,10 @@ namespace {
 // Flate at its fastest level: on pages of text the higher levels gain a few
 // per cent at twice the time.
 constexpr int kCompression = 1;
+
+// Objects gathered into one object stream: enough for them to compress
+// well together, few enough for a reader to find one quickly.
+constexpr uint32_t kObjectsPerStream = 200;
 
 }  // namespace
 
@@ -30,23 +32,11 @@ void PdfWriter::Put(std::string_view text) {
 }
 
 int PdfWriter::Reserve() {
-  offsets_.push_back(0);
-  return int(offsets_.size());
+  locations_.emplace_back();
+  return int(locations_.size());
 }
 
-void PdfWriter::BeginObject(int number) {
-  offsets_[number - 1] = offset_;
-  Put(std::to_string(number));
-  Put(" 0 obj\n");
-}
-
-void PdfWriter::WriteObject(int number, std::string_view body) {
-  BeginObject(number);
-  Put(body);
-  Put("\nendobj\n");
-}
-
-void PdfWriter::WriteStream(int number, std::string_view dictionary, std::string_view data) {
+void PdfWriter::PutStream(int number, std::string_view dictionary, std::string_view data) {
   // FlateDecode reads the zlib format.
   compressed_.resize(libdeflate_zlib_compress_bound(compressor_, data.size()));
   const size_t size = libdeflate_zlib_compress(compressor_, data.data(), data.size(),
@@ -54,8 +44,9 @@ void PdfWriter::WriteStream(int number, std::string_view dictionary, std::string
   if (size == 0) RuntimeError(kHeapFull, "libdeflate_zlib_compress");
   compressed_.resize(size);
 
-  BeginObject(number);
-  Put("<<");
+  locations_[number - 1] = {offset_, 0, false};
+  Put(std::to_string(number));
+  Put(" 0 obj\n<<");
   Put(dictionary);
   Put(" /Filter /FlateDecode /Length ");
   Put(std::to_string(compressed_.size()));
@@ -64,24 +55,57 @@ void PdfWriter::WriteStream(int number, std::string_view dictionary, std::string
   Put("\nendstream\nendobj\n");
 }
 
+void PdfWriter::WriteStream(int number, std::string_view dictionary, std::string_view data) {
+  PutStream(number, dictionary, data);
+}
+
+void PdfWriter::WriteObject(int number, std::string_view body) {
+  if (streamNumber_ == 0) streamNumber_ = Reserve();
+  locations_[number - 1] = {uint64_t(streamNumber_), streamCount_, true};
+  streamIndex_ += std::to_string(number) + " " + std::to_string(streamBodies_.size()) + " ";
+  streamBodies_ += body;
+  streamBodies_ += '\n';
+  if (++streamCount_ == kObjectsPerStream) WriteObjectStream();
+}
+
+void PdfWriter::WriteObjectStream() {
+  if (streamNumber_ == 0) return;
+  streamIndex_ += '\n';
+  PutStream(streamNumber_,
+            "/Type /ObjStm /N " + std::to_string(streamCount_) + " /First " +
+                std::to_string(streamIndex_.size()),
+            streamIndex_ + streamBodies_);
+  streamNumber_ = 0;
+  streamIndex_.clear();
+  streamBodies_.clear();
+  streamCount_ = 0;
+}
+
 void PdfWriter::Finish(int root, int info) {
-  const uint64_t xref = offset_;
-  Put("xref\n0 ");
-  Put(std::to_string(offsets_.size() + 1));
-  Put("\n0000000000 65535 f\r\n");
-  char entry[24];
-  for (uint64_t at : offsets_) {
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n\r\n", static_cast<unsigned long long>(at));
-    Put(entry);
+  WriteObjectStream();
+  const int number = Reserve();
+  locations_[number - 1] = {offset_, 0, false};
+  // Entries of 1 + 5 + 2 bytes: the kind (0 free, 1 at an offset, 2 in an
+  // object stream), the offset or the object stream, the generation or
+  // the index; object 0 heads the free list.
+  std::string entries;
+  const auto entry = [&](int kind, uint64_t place, uint32_t index) {
+    entries += char(kind);
+    for (int shift = 32; shift >= 0; shift -= 8) entries += char((place >> shift) & 0xFF);
+    entries += char((index >> 8) & 0xFF);
+    entries += char(index & 0xFF);
+  };
+  entry(0, 0, 0xFFFF);
+  for (const Location& location : locations_) {
+    entry(location.InStream ? 2 : 1, location.Place, location.Index);
   }
-  Put("trailer\n<</Size ");
-  Put(std::to_string(offsets_.size() + 1));
-  Put(" /Root ");
-  Put(std::to_string(root));
-  Put(" 0 R /Info ");
-  Put(std::to_string(info));
-  Put(" 0 R>>\nstartxref\n");
-  Put(std::to_string(xref));
+  const uint64_t start = offset_;
+  PutStream(number,
+            "/Type /XRef /Size " + std::to_string(locations_.size() + 1) + " /W [1 5 2] /Root " +
+                std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R",
+            entries);
+  Put("startxref\n");
+  Put(std::to_string(start));
   Put("\n%%EOF\n");
 }
 

@@ -1,7 +1,8 @@
-// A PDF file written front to back: numbered objects, streams compressed
-// with Flate, and at the end the cross-reference table and the trailer.
-// Nothing is kept but the offset of each object, so a document of any
-// length is written in the same memory.
+// A PDF file written front to back: streams compressed with Flate as
+// objects of their own, the other objects gathered into compressed object
+// streams, and at the end a cross-reference stream. Nothing is kept but
+// where each object is and the object stream being filled, so a document
+// of any length is written in the same memory.
 #ifndef PRINTER_PDF_WRITER_H_
 #define PRINTER_PDF_WRITER_H_
 
@@ -24,28 +25,43 @@ class PdfWriter {
   // A new object number, for an object written later (any order).
   int Reserve();
 
-  // Writes object number (reserved, not yet written) as body, which is the
-  // text between "N 0 obj" and "endobj".
+  // Writes object number (reserved, not yet written) as body, a
+  // dictionary, array or other direct object; it goes into an object
+  // stream.
   void WriteObject(int number, std::string_view body);
 
   // Writes object number as a stream of data, compressed; dictionary holds
   // the entries besides /Length and /Filter ("/Type /X ..." or empty).
   void WriteStream(int number, std::string_view dictionary, std::string_view data);
 
-  // Writes the cross-reference table and the trailer naming the catalog
-  // root and the document information info. Every reserved object must be
-  // written by then.
+  // Writes the last object stream and the cross-reference stream, which
+  // names the catalog root and the document information info. Every
+  // reserved object must be written by then.
   void Finish(int root, int info);
 
  private:
+  // Where an object is: at an offset of the file, or the index-th object of
+  // object stream Place.
+  struct Location {
+    uint64_t Place = 0;
+    uint32_t Index = 0;
+    bool InStream = false;
+  };
+
   void Put(std::string_view text);
-  void BeginObject(int number);
+  void PutStream(int number, std::string_view dictionary, std::string_view data);
+  void WriteObjectStream();
 
   TextFile& output_;
   uint64_t offset_ = 0;
-  std::vector<uint64_t> offsets_;  // by object number - 1; 0 while unwritten
+  std::vector<Location> locations_;  // by object number - 1
   struct libdeflate_compressor* compressor_;
   std::string compressed_;
+
+  // The object stream being filled.
+  int streamNumber_ = 0;  // 0: none begun
+  std::string streamIndex_, streamBodies_;
+  uint32_t streamCount_ = 0;
 };
 
 // text as a PDF text string: UTF-16BE with its byte order mark, in hex.

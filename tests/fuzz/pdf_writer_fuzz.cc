@@ -1,8 +1,8 @@
-// The PDF document of any message: the cross-reference table finds every
-// object where it stands, every stream is as long as its /Length says and
-// inflates, and the text the pages draw (read back through the fonts'
-// ToUnicode maps, or a replacement glyph's ActualText) is the decoded
-// message's text, piece for piece within the line limit, blanks aside.
+// The PDF document of any message: the cross-reference stream finds every
+// object where it stands (at its offset, or in its object stream), every
+// stream is as long as its /Length says and inflates, and the text the pages draw (read back
+// through the fonts' ToUnicode maps, or a replacement glyph's ActualText) is the decoded message's
+// text, piece for piece within the line limit, blanks aside.
 #include <libdeflate.h>
 
 #include <cstddef>
@@ -75,50 +75,90 @@ std::string FromUtf16Hex(std::string_view hex) {
   return out;
 }
 
+uint64_t Number(std::string_view text) {
+  return std::strtoull(std::string(text).c_str(), nullptr, 10);
+}
+
+// A document read through its cross-reference stream: objects at offsets
+// of the file, and objects in object streams.
 class Document {
  public:
   explicit Document(std::string bytes) : bytes_(std::move(bytes)) {
-    if (bytes_.compare(0, 9, "%PDF-1.7\n") != 0)
+    if (bytes_.compare(0, 9, "%PDF-1.7\n") != 0) {
       PropertyFailed("the header", Shown(bytes_.substr(0, 20)));
+    }
     const size_t start = bytes_.rfind("startxref\n");
     if (start == std::string::npos || bytes_.substr(bytes_.size() - 6) != "%%EOF\n") {
-      PropertyFailed("the trailer",
+      PropertyFailed("the end",
                      Shown(bytes_.substr(bytes_.size() > 200 ? bytes_.size() - 200 : 0)));
     }
-    const size_t xref = std::stoul(bytes_.substr(start + 10));
-    if (bytes_.compare(xref, 7, "xref\n0 ") != 0) PropertyFailed("startxref points to the table");
-    size_t pos = bytes_.find('\n', xref + 5) + 1;
-    const size_t count = std::stoul(bytes_.substr(xref + 7));
-    for (size_t number = 0; number < count; ++number, pos += 20) {
-      if (number == 0) continue;
-      const size_t at = std::stoul(bytes_.substr(pos, 10));
-      const std::string head = std::to_string(number) + " 0 obj\n";
-      if (bytes_.compare(at, head.size(), head) != 0) {
-        PropertyFailed("an object where the table says", head + " at " + std::to_string(at));
+    const size_t xref = Number(std::string_view(bytes_).substr(start + 10));
+    const int xrefNumber = int(Number(std::string_view(bytes_).substr(xref)));
+    At(xrefNumber, xref);
+    trailer_ = Object(xrefNumber);
+    if (trailer_.find("/Type /XRef") == std::string::npos ||
+        trailer_.find("/W [1 5 2]") == std::string::npos) {
+      PropertyFailed("a cross-reference stream", trailer_);
+    }
+    const std::string entries = Stream(xrefNumber);
+    const size_t size = Number(trailer_.substr(trailer_.find("/Size ") + 6));
+    if (entries.size() != 8 * size) PropertyFailed("an entry for every object", trailer_);
+    for (size_t number = 0; number < size; ++number) {
+      const auto byte = [&](size_t i) { return uint64_t(uint8_t(entries[8 * number + i])); };
+      uint64_t place = 0;
+      for (size_t i = 1; i <= 5; ++i) place = place << 8 | byte(i);
+      const uint32_t index = uint32_t(byte(6) << 8 | byte(7));
+      if (byte(0) == 1) {
+        At(int(number), place);
+      } else if (byte(0) == 2) {
+        inStreams_[int(number)] = {int(place), index};
+      } else if (number != 0) {
+        PropertyFailed("no free object but 0", std::to_string(number));
       }
-      objects_[int(number)] = at + head.size();
     }
   }
 
-  // The dictionary text of an object (its first line).
-  std::string_view Object(int number) const {
-    const auto it = objects_.find(number);
-    if (it == objects_.end())
+  const std::string& Trailer() const { return trailer_; }
+
+  // The text of an object: the dictionary of a stream object, the whole of
+  // an object in an object stream.
+  std::string Object(int number) const {
+    if (const auto in = inStreams_.find(number); in != inStreams_.end()) {
+      const std::string dictionary = Object(in->second.first);
+      const std::string data = Stream(in->second.first);
+      const size_t first = Number(dictionary.substr(dictionary.find("/First ") + 7));
+      const size_t count = Number(dictionary.substr(dictionary.find("/N ") + 3));
+      std::istringstream index(data.substr(0, first));
+      std::vector<std::pair<int, size_t>> pairs(count);
+      for (auto& [object, offset] : pairs) index >> object >> offset;
+      const uint32_t i = in->second.second;
+      if (i >= count || pairs[i].first != number) {
+        PropertyFailed("an object in its object stream where the table says",
+                       std::to_string(number));
+      }
+      const size_t begin = first + pairs[i].second;
+      const size_t end = i + 1 < count ? first + pairs[i + 1].second : data.size();
+      return data.substr(begin, end - begin - 1);
+    }
+    const auto it = offsets_.find(number);
+    if (it == offsets_.end()) {
       PropertyFailed("a reference to an object that exists", std::to_string(number));
-    return std::string_view(bytes_).substr(it->second, bytes_.find('\n', it->second) - it->second);
+    }
+    return bytes_.substr(it->second, bytes_.find('\n', it->second) - it->second);
   }
 
   // The inflated data of a stream object.
   std::string Stream(int number) const {
-    const std::string_view dictionary = Object(number);
+    const std::string dictionary = Object(number);
     const size_t lengthAt = dictionary.find("/Length ");
-    if (lengthAt == std::string_view::npos)
-      PropertyFailed("a stream with a length", std::string(dictionary));
-    const size_t length = std::stoul(std::string(dictionary.substr(lengthAt + 8)));
-    const size_t data = objects_.at(number) + dictionary.size() + 1 + 7;  // "stream\n"
+    if (lengthAt == std::string::npos || offsets_.count(number) == 0) {
+      PropertyFailed("a stream with a length", dictionary);
+    }
+    const size_t length = Number(dictionary.substr(lengthAt + 8));
+    const size_t data = offsets_.at(number) + dictionary.size() + 1 + 7;  // "stream\n"
     if (bytes_.compare(data - 7, 7, "stream\n") != 0 ||
         bytes_.compare(data + length, 11, "\nendstream\n") != 0) {
-      PropertyFailed("a stream as long as its /Length", std::string(dictionary));
+      PropertyFailed("a stream as long as its /Length", dictionary);
     }
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
@@ -133,8 +173,19 @@ class Document {
   }
 
  private:
+  // Object number stands at offset at: its text starts after "N 0 obj".
+  void At(int number, uint64_t at) {
+    const std::string head = std::to_string(number) + " 0 obj\n";
+    if (bytes_.compare(at, head.size(), head) != 0) {
+      PropertyFailed("an object where the table says", head + " at " + std::to_string(at));
+    }
+    offsets_[number] = at + head.size();
+  }
+
   std::string bytes_;
-  std::map<int, size_t> objects_;  // where each object's text starts
+  std::string trailer_;
+  std::map<int, size_t> offsets_;                      // where each object's text starts
+  std::map<int, std::pair<int, uint32_t>> inStreams_;  // object stream and index
 };
 
 int ReferenceAfter(std::string_view text, std::string_view key) {
@@ -233,22 +284,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Document document(ReadFile(DriveDTree().At("OUT.PDF")));
 
   // The trailer's root, its pages, their fonts and contents.
-  const std::string bytes = ReadFile(DriveDTree().At("OUT.PDF"));
-  const std::string_view trailer = std::string_view(bytes).substr(bytes.rfind("trailer\n"));
-  const std::string_view catalog = document.Object(ReferenceAfter(trailer, "/Root "));
-  const std::string_view pages = document.Object(ReferenceAfter(catalog, "/Pages "));
+  const std::string catalog = document.Object(ReferenceAfter(document.Trailer(), "/Root "));
+  const std::string pages = document.Object(ReferenceAfter(catalog, "/Pages "));
   std::map<std::string, TextMap> fonts;
   std::string drawn;
   bool fontsRead = false;
   for (size_t at = pages.find("/Kids [") + 7; pages[at] != ']'; at = pages.find(" 0 R ", at) + 5) {
-    const std::string_view page = document.Object(std::atoi(std::string(pages.substr(at)).c_str()));
+    const std::string page = document.Object(std::atoi(std::string(pages.substr(at)).c_str()));
     if (!fontsRead) {
-      const std::string_view resources = document.Object(ReferenceAfter(pages, "/Resources "));
+      const std::string resources = document.Object(ReferenceAfter(pages, "/Resources "));
       for (size_t f = resources.find("/F"); f != std::string_view::npos;
            f = resources.find("/F", f + 1)) {
         if (resources.compare(f, 5, "/Font") == 0) continue;
         const std::string name(resources.substr(f + 1, resources.find(' ', f) - f - 1));
-        const std::string_view font = document.Object(ReferenceAfter(resources.substr(f), " "));
+        const std::string font = document.Object(ReferenceAfter(resources.substr(f), " "));
         fonts[name] = ReadTextMap(document.Stream(ReferenceAfter(font, "/ToUnicode ")));
       }
       fontsRead = true;
