@@ -67,6 +67,19 @@ NamingLookup FindEntry(const std::string& dir, std::string_view component, uint8
 
 }  // namespace
 
+bool PlainHostPath(ShortStr<> dosPath, std::string& hostPath) {
+  std::string_view name = dosPath.view();
+  if (name.empty() || name == "." || name == ".." || HasDrivePrefix(name) ||
+      name.find_first_of(std::string_view("\\/\0", 3)) != std::string_view::npos) {
+    return false;
+  }
+  uint8_t drive = CurrentDrive();
+  if (DriveRoot(drive).empty()) return false;
+  std::string dir = CurrentHostDir(drive);
+  hostPath = Joined(dir, name);
+  return true;
+}
+
 uint8_t DriveOfPath(ShortStr<> dosPath) {
   std::string_view path = dosPath.view();
   return HasDrivePrefix(path) ? DriveNumber(path[0]) : CurrentDrive();

@@ -70,11 +70,17 @@ DosError DosErrorOfOpen(int hostErrno) {
 
 DosError OpenExistingFile(ShortStr<> name, int flags, int& fd) {
   std::string hostPath;
-  if (DosError error = HostPathOf(name, PathUse::kExisting, hostPath); error != kNoError) {
-    return error;
+  int opened = -1;
+  // Most names given are the host names of files in the current directory:
+  // opened as they are, they need no lookup first.
+  if (PlainHostPath(name, hostPath)) opened = open(hostPath.c_str(), flags | O_CLOEXEC);
+  if (opened < 0) {
+    if (DosError error = HostPathOf(name, PathUse::kExisting, hostPath); error != kNoError) {
+      return error;
+    }
+    opened = open(hostPath.c_str(), flags | O_CLOEXEC);
+    if (opened < 0) return DosErrorOfOpen(errno);
   }
-  int opened = open(hostPath.c_str(), flags | O_CLOEXEC);
-  if (opened < 0) return DosErrorOfOpen(errno);
   struct stat info;
   if (fstat(opened, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(opened);

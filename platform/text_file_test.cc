@@ -46,6 +46,49 @@ TEST_F(TextFileTest, AFileOpenForWritingCannotBeRead) {
   TextClose(input);
 }
 
+TEST_F(TextFileTest, ANameInTheCurrentDirectoryOpensWhatItsFullPathOpens) {
+  // A plain name is opened as an exact host name first; the result must be
+  // the file (or the error) that the same name on the drive's path gives.
+  tree_.File("long name.txt", "long");
+  tree_.File("short.txt", "short");
+  tree_.File("Mixed.TXT", "mixed");
+  tree_.File("foo", "foo");
+  tree_.File("foo.", "foo with a dot");  // no 8.3 name: an alias
+  tree_.Dir("sub");
+  ASSERT_EQ(symlink(tree_.At("long name.txt").c_str(), tree_.At("link").c_str()), 0);
+  ASSERT_EQ(symlink(tree_.At("gone").c_str(), tree_.At("dangling").c_str()), 0);
+  SetCurrentDirectory('D', tree_.root());
+  // The result of a TextReset of name: the file's first line, or the error.
+  auto opened = [](const std::string& name) {
+    TextFile file;
+    DosError error = TextReset(file, name);
+    if (error != kNoError) return "error " + std::to_string(error);
+    std::string text = TextReadPiece(file).str();
+    TextClose(file);
+    return text;
+  };
+  struct Case {
+    const char* Name;
+    const char* Opens;  // the file's text, or the error
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"short.txt",     "short"},          {"SHORT.TXT",    "short"},
+      {"long name.txt", "long"},           {"LONGNA~1.TXT", "long"},
+      {"Mixed.TXT",     "mixed"},          {"mixed.txt",    "mixed"},
+      {"foo",           "foo"},            {"FOO",          "foo"},
+      {"foo.",          "foo with a dot"}, {"FOO~1",        "foo with a dot"},
+      {"link",          "long"},           {"FOO~2",        "error 2"},
+      {"dangling",      "error 2"},        {"missing",      "error 2"},
+      {"sub",           "error 5"},        {".",            "error 5"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(opened(c.Name), c.Opens) << c.Name;
+    EXPECT_EQ(opened(std::string("D:\\") + c.Name), c.Opens) << c.Name;
+  }
+}
+
 TEST_F(TextFileTest, OpenFailuresAreReturned) {
   tree_.Dir("sub");
   TextFile file;
