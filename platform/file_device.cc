@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -14,10 +15,23 @@ namespace {
 
 class HostFile : public Stream {
  public:
-  HostFile(int fd, bool output) : fd_(fd), output_(output) {}
+  // size: of a file only read, its size at the open; 0 when unknown.
+  HostFile(int fd, bool output, off_t size = 0) : fd_(fd), output_(output), unread_(size) {}
 
   bool Write(std::string_view text) override { return WriteShown(fd_, text); }
-  ssize_t Read(void* into, size_t count) override { return ReadSome(fd_, into, count); }
+  // A read that comes short once the size the file had at its open has been
+  // read is the end, so no read follows only to find it. A size of 0 says
+  // nothing (a file of /proc comes in short reads and has none): such a file
+  // is read until a read finds nothing.
+  ssize_t Read(void* into, size_t count) override {
+    if (ended_) return 0;
+    ssize_t got = ReadSome(fd_, into, count);
+    if (got > 0 && unread_ > 0) {
+      unread_ -= std::min<off_t>(got, unread_);
+      ended_ = unread_ == 0 && size_t(got) < count;
+    }
+    return got;
+  }
   bool Close() override {
     if (output_) RemoveOutput(fd_);
     return close(fd_) == 0;
@@ -26,6 +40,8 @@ class HostFile : public Stream {
  private:
   int fd_;
   bool output_;
+  off_t unread_;
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -48,7 +64,11 @@ DosError OpenFileForWriting(ShortStr<> name, std::unique_ptr<Stream>& stream) {
 
 DosError OpenFileForReading(ShortStr<> name, int flags, std::unique_ptr<Stream>& stream) {
   int fd;
-  if (DosError error = OpenExistingFile(name, flags, fd); error != kNoError) return error;
-  stream = HostFileStream(fd, false);
+  off_t size;
+  if (DosError error = OpenExistingFile(name, flags, fd, size); error != kNoError) return error;
+  // A file also written through the stream may grow: only one read alone
+  // ends at its size.
+  bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
+  stream = std::make_unique<HostFile>(fd, false, readOnly ? size : 0);
   return kNoError;
 }

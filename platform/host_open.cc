@@ -68,7 +68,7 @@ DosError DosErrorOfOpen(int hostErrno) {
   }
 }
 
-DosError OpenExistingFile(ShortStr<> name, int flags, int& fd) {
+DosError OpenExistingFile(ShortStr<> name, int flags, int& fd, off_t& size) {
   std::string hostPath;
   int opened = -1;
   // Most names given are the host names of files in the current directory:
@@ -88,6 +88,7 @@ DosError OpenExistingFile(ShortStr<> name, int flags, int& fd) {
   }
   if ((flags & O_ACCMODE) != O_WRONLY && RefusedAsOutput(opened, info)) return kAccessDenied;
   fd = opened;
+  size = info.st_size;
   return kNoError;
 }
 

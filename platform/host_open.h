@@ -13,10 +13,11 @@
 DosError DosErrorOfOpen(int hostErrno);
 
 // Opens the existing file a DOS path names with the open(2) flags given;
-// sets fd and returns 0, or returns a DOS error number. A directory cannot
-// be opened as a file (5), nor, for reading, a file open for writing as an
-// output (5): a program never reads its own output.
-DosError OpenExistingFile(ShortStr<> name, int flags, int& fd);
+// sets fd and size (the file's size in bytes as it is opened) and returns
+// 0, or returns a DOS error number. A directory cannot be opened as a file
+// (5), nor, for reading, a file open for writing as an output (5): a
+// program never reads its own output.
+DosError OpenExistingFile(ShortStr<> name, int flags, int& fd, off_t& size);
 
 // The identity of the existing host file a DOS path names; false for a
 // device name or a name that names nothing.
