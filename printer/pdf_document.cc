@@ -270,9 +270,13 @@ void PdfFormat::DrawText(int x, int y, std::string_view text, Face face, int siz
   if (asciiPage >= 0) {
     // Each character is its own code: the text goes as it is, escaped.
     OpenString(Glyph{uint16_t(asciiPage), 0, 1, 0, false}, size);
-    for (const char c : text) {
-      if (c == '(' || c == ')' || c == '\\') content_ += '\\';
-      content_ += c;
+    for (size_t at = 0; at < text.size();) {
+      const size_t special = std::min(text.find_first_of("()\\", at), text.size());
+      content_.append(text.substr(at, special - at));
+      if (special == text.size()) break;
+      content_ += '\\';
+      content_ += text[special];
+      at = special + 1;
     }
   } else if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0; })) {
     for (const Cluster& cluster : ClustersOf(text)) {
