@@ -104,6 +104,10 @@ void TerminalOff() {
   }
 }
 
+// Whether something the program wants of the terminal is not set: after a
+// stop, until the terminal is taken back.
+bool TerminalLeftOff() { return (RawWanted && !RawSet) || (ScreenWanted && !ScreenEntered); }
+
 // Whether this process may use the terminal: a process in the background
 // that did would draw over the shell and take its modes.
 bool InForeground() {
@@ -438,9 +442,25 @@ class Terminal : public Machine {
     }
   }
 
+  // Continued in the background, the program has the terminal off. A
+  // change of the terminal's modes from there stops it (SIGTTOU) until `fg`
+  // continues it, and the stop handler takes the terminal back; but `fg`
+  // of a job that is running sends no SIGCONT, and then the change finds
+  // the program in the foreground and the terminal is taken here. A caller
+  // that ignores SIGTTOU gets no stop, so the terminal stays off.
+  void TakeTerminalIfBrought() {
+    if (!TerminalLeftOff()) return;
+    if (!InForeground() && Ignored(SIGTTOU)) return;
+    if (tcsetattr(InputFd, TCSANOW, &RawModes) != 0) return;  // EIO when orphaned
+    JobControlHeld held;
+    if (!TerminalLeftOff()) return;  // the stop handler took it
+    TakeTerminalBack();
+  }
+
   // Waits for input bytes, redrawing after a resize or a stop; a lone Esc's
   // wait ends in a timeout.
   void WaitForInput() {
+    TakeTerminalIfBrought();
     pollfd ready[2] = {{InputFd, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
     int n = poll(ready, WakePipe[0] >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
     if (n < 0) {

@@ -27,7 +27,9 @@
 // Job control: SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and then
 // stop the process; when it is continued in the foreground it sets its
 // modes and the alternate screen again and redraws the whole screen, and
-// in the background it leaves the terminal alone until it is brought back.
+// in the background it leaves the terminal alone: waiting for keys, it
+// stops again (SIGTTOU) until it is brought back, or finds itself brought
+// back already (fg of a running job sends no SIGCONT) and takes it.
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 

@@ -420,6 +420,14 @@ if wait_until pane_shows 'jobs$'; then
   keys Enter
   wait_until dialog_drawn || fail "jobs: the second fg did not draw the dialog: $(pane)"
   expect_cells "after the second fg" 4 5 'readme.txt'
+  # fg while the shell saw it running (the line is read before bg runs, so
+  # no key reaches dirpick): fg sends no SIGCONT, yet the dialog comes back.
+  kill -TSTP "$pid"
+  wait_until pane_flag_is alternate_on 0 || fail "jobs: the third stop kept the alternate screen"
+  keys -l 'bg; sleep 1; fg'
+  keys Enter
+  wait_until dialog_drawn || fail "jobs: fg after bg on one line did not draw the dialog: $(pane)"
+  expect_cells "after bg; fg" 4 5 'readme.txt'
   keys Enter
   wait_until not kill -0 "$pid" 2>/dev/null || fail "jobs: dirpick did not end"
   keys -l 'echo "exit=$?"'
