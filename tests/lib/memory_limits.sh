@@ -9,8 +9,7 @@ uses_sanitizer() { grep -qa __asan_init "$1"; }
 # input from the file INPUT (its output and errors in limit.out and
 # limit.err of the working directory) under ulimit -v from
 # 1024 KiB upwards until it succeeds. Runs that fail to load the program
-# (exit 126 or 127 from the loader, or GLib's abort in its load-time set-up,
-# below the first run that starts) do not count; every
+# (exit 126 or 127, below the first run that starts) do not count; every
 # other run must end with exit 0, or with exit 203 and only "Runtime error
 # 203 at memory allocation." on standard error. Prints the limits of the 203
 # runs, one a line; returns 1 after any other ending, telling it on stderr.
@@ -23,8 +22,6 @@ limits_ending_in_203() {
     rc=$?
     if [[ -z $loaded ]] && ((rc == 126 || rc == 127)); then
       :
-    elif [[ -z $loaded ]] && ((rc == 134)) && [[ $(<limit.err) == GLib* ]]; then
-      : # a library linked for the PDF pages gave up before the program ran
     elif ((step > 16)); then
       # The first run that loaded: come up to it again in small steps.
       limit=$((limit - step))
