@@ -323,7 +323,8 @@ void PdfFormat::StartPage() {
 void PdfFormat::EndPage() {
   content_ += "ET\n";
   const int contents = writer_->Reserve();
-  writer_->WriteStream(contents, "", content_);
+  writer_->WritePageContent(contents, std::move(content_));
+  content_.clear();
   // The paper size and the fonts are the page tree's, which every page
   // inherits.
   writer_->WriteObject(page_, "<</Type /Page /Parent " + std::to_string(pages_) +

@@ -1,6 +1,12 @@
 #include "printer/pdf_writer.h"
 
 #include <libdeflate.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <csignal>
+#include <system_error>
+#include <thread>
 
 #include "platform/process.h"
 #include "printer/display_text.h"
@@ -15,16 +21,37 @@ constexpr int kCompression = 1;
 // well together, few enough for a reader to find one quickly.
 constexpr uint32_t kObjectsPerStream = 200;
 
+// Pages' contents compressed together, and the threads that share them.
+constexpr size_t kContentBatch = 64;
+constexpr unsigned kMostThreads = 4;
+
+// data compressed by compressor into out, in the zlib format FlateDecode
+// reads; out is empty if the compressor failed.
+void Compress(libdeflate_compressor* compressor, std::string_view data, std::string& out) {
+  out.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
+  out.resize(
+      libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), out.size()));
+}
+
 }  // namespace
 
 PdfWriter::PdfWriter(TextFile& output)
     : output_(output), compressor_(libdeflate_alloc_compressor(kCompression)) {
   if (compressor_ == nullptr) RuntimeError(kHeapFull, "libdeflate_alloc_compressor");
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  for (unsigned i = 0; i < threads; ++i) {
+    batchCompressors_.push_back(libdeflate_alloc_compressor(kCompression));
+    if (batchCompressors_.back() == nullptr) RuntimeError(kHeapFull, "libdeflate_alloc_compressor");
+  }
   // The second line's bytes above 127 mark the file as binary.
   Put("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
 }
 
-PdfWriter::~PdfWriter() { libdeflate_free_compressor(compressor_); }
+PdfWriter::~PdfWriter() {
+  libdeflate_free_compressor(compressor_);
+  for (libdeflate_compressor* compressor : batchCompressors_)
+    libdeflate_free_compressor(compressor);
+}
 
 void PdfWriter::Put(std::string_view text) {
   TextWrite(output_, text);
@@ -36,27 +63,56 @@ int PdfWriter::Reserve() {
   return int(locations_.size());
 }
 
-void PdfWriter::PutStream(int number, std::string_view dictionary, std::string_view data) {
-  // FlateDecode reads the zlib format.
-  compressed_.resize(libdeflate_zlib_compress_bound(compressor_, data.size()));
-  const size_t size = libdeflate_zlib_compress(compressor_, data.data(), data.size(),
-                                               compressed_.data(), compressed_.size());
-  if (size == 0) RuntimeError(kHeapFull, "libdeflate_zlib_compress");
-  compressed_.resize(size);
-
+void PdfWriter::PutStream(int number, std::string_view dictionary, std::string_view compressed) {
+  if (compressed.empty()) RuntimeError(kHeapFull, "libdeflate_zlib_compress");
   locations_[number - 1] = {offset_, 0, false};
   Put(std::to_string(number));
   Put(" 0 obj\n<<");
   Put(dictionary);
   Put(" /Filter /FlateDecode /Length ");
-  Put(std::to_string(compressed_.size()));
+  Put(std::to_string(compressed.size()));
   Put(">>\nstream\n");
-  Put(compressed_);
+  Put(compressed);
   Put("\nendstream\nendobj\n");
 }
 
 void PdfWriter::WriteStream(int number, std::string_view dictionary, std::string_view data) {
-  PutStream(number, dictionary, data);
+  Compress(compressor_, data, compressed_);
+  PutStream(number, dictionary, compressed_);
+}
+
+void PdfWriter::WritePageContent(int number, std::string data) {
+  contents_.push_back({number, std::move(data), {}});
+  if (contents_.size() == kContentBatch) WritePageContents();
+}
+
+void PdfWriter::WritePageContents() {
+  const size_t threads = batchCompressors_.size();
+  const auto compressShare = [this, threads](size_t first) {
+    for (size_t i = first; i < contents_.size(); i += threads) {
+      Compress(batchCompressors_[first], contents_[i].Data, contents_[i].Compressed);
+    }
+  };
+  // The threads take no signal: the program's handlers run where they
+  // always do. A thread that cannot be started leaves its share to this one.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  std::vector<std::thread> workers;
+  std::vector<size_t> left;
+  for (size_t first = 1; first < threads; ++first) {
+    try {
+      workers.emplace_back(compressShare, first);
+    } catch (const std::system_error&) {
+      left.push_back(first);
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  compressShare(0);
+  for (const size_t first : left) compressShare(first);
+  for (std::thread& worker : workers) worker.join();
+  for (const Content& content : contents_) PutStream(content.Number, "", content.Compressed);
+  contents_.clear();
 }
 
 void PdfWriter::WriteObject(int number, std::string_view body) {
@@ -71,10 +127,11 @@ void PdfWriter::WriteObject(int number, std::string_view body) {
 void PdfWriter::WriteObjectStream() {
   if (streamNumber_ == 0) return;
   streamIndex_ += '\n';
+  Compress(compressor_, streamIndex_ + streamBodies_, compressed_);
   PutStream(streamNumber_,
             "/Type /ObjStm /N " + std::to_string(streamCount_) + " /First " +
                 std::to_string(streamIndex_.size()),
-            streamIndex_ + streamBodies_);
+            compressed_);
   streamNumber_ = 0;
   streamIndex_.clear();
   streamBodies_.clear();
@@ -82,6 +139,7 @@ void PdfWriter::WriteObjectStream() {
 }
 
 void PdfWriter::Finish(int root, int info) {
+  WritePageContents();
   WriteObjectStream();
   const int number = Reserve();
   locations_[number - 1] = {offset_, 0, false};
@@ -100,10 +158,11 @@ void PdfWriter::Finish(int root, int info) {
     entry(location.InStream ? 2 : 1, location.Place, location.Index);
   }
   const uint64_t start = offset_;
+  Compress(compressor_, entries, compressed_);
   PutStream(number,
             "/Type /XRef /Size " + std::to_string(locations_.size() + 1) + " /W [1 5 2] /Root " +
                 std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R",
-            entries);
+            compressed_);
   Put("startxref\n");
   Put(std::to_string(start));
   Put("\n%%EOF\n");

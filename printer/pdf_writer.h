@@ -34,6 +34,12 @@ class PdfWriter {
   // the entries besides /Length and /Filter ("/Type /X ..." or empty).
   void WriteStream(int number, std::string_view dictionary, std::string_view data);
 
+  // As WriteStream for a page's content, which has no dictionary entries
+  // of its own: it waits with the contents before it and is compressed
+  // with them, a batch at a time on several threads. Written by the time
+  // Finish returns.
+  void WritePageContent(int number, std::string data);
+
   // Writes the last object stream and the cross-reference stream, which
   // names the catalog root and the document information info. Every
   // reserved object must be written by then.
@@ -48,15 +54,24 @@ class PdfWriter {
     bool InStream = false;
   };
 
+  struct Content {
+    int Number;
+    std::string Data, Compressed;
+  };
+
   void Put(std::string_view text);
-  void PutStream(int number, std::string_view dictionary, std::string_view data);
+  void PutStream(int number, std::string_view dictionary, std::string_view compressed);
   void WriteObjectStream();
+  void WritePageContents();
 
   TextFile& output_;
   uint64_t offset_ = 0;
   std::vector<Location> locations_;  // by object number - 1
   struct libdeflate_compressor* compressor_;
   std::string compressed_;
+
+  std::vector<Content> contents_;  // pages' contents waiting for their batch
+  std::vector<struct libdeflate_compressor*> batchCompressors_;  // one per thread
 
   // The object stream being filled.
   int streamNumber_ = 0;  // 0: none begun
