@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -154,26 +155,29 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
   for (std::thread& helper : helpers) helper.join();
 }
 
+// One entry as a listing named it: its DOS name and its host name, hashed.
+uint64_t NamingHash(const DosForm& dosName, std::string_view hostName) {
+  std::string both(dosName.Chars, sizeof dosName.Chars);
+  both += hostName;
+  return std::hash<std::string>{}(both);
+}
+
 // The last search that listed a directory's entries: where its path led
-// and the names it listed them by, so that a name from the listing can be
-// checked later against the directory as it is then.
+// and, for each entry, which host name its DOS name named, so that a name
+// from the listing can be checked later against the directory as it is
+// then. The naming is kept as one hash per entry, not as the names: a
+// large listing's names would cost as much as its rows.
 struct Listing {
   DosPathParts Dir;
   std::vector<std::string> Steps;  // host paths along Dir, see HostPathSteps
-  std::unique_ptr<DirectoryNames> Names;
+  std::vector<uint64_t> Hashes;    // NamingHash of each entry named
 
-  // The host name of the entry listed as dosName; false when none was.
-  bool HostNameOf(std::string_view dosName, std::string& hostName) const {
-    DosForm wanted;
-    if (!FormOfName(dosName, wanted)) return false;
-    // The DOS names are made again rather than kept: a choice is rare, and
-    // a large listing's names would cost as much as its rows.
-    std::vector<DosForm> forms(Names->size());
-    Names->Name(forms.data());
-    auto found = std::find(forms.begin(), forms.end(), wanted);
-    if (found == forms.end()) return false;
-    hostName = Names->HostNameAt(found - forms.begin());
-    return true;
+  // Whether the entry listed as dosName was hostName's. A hash that falls
+  // on another entry's by chance (about one in 2^64 per entry) says yes.
+  bool WasNamed(std::string_view dosName, std::string_view hostName) const {
+    DosForm form;
+    if (!FormOfName(dosName, form)) return false;
+    return std::find(Hashes.begin(), Hashes.end(), NamingHash(form, hostName)) != Hashes.end();
   }
 };
 
@@ -245,7 +249,14 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
     progress->Facts = std::make_unique<PageArray<EntryFacts>>(names->size());
     NameAndStat(progress->DirFd, attr, *names, PatternForm(pattern), *progress->DosNames,
                 *progress->Facts);
-    LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), std::move(names)});
+    std::vector<uint64_t> named;
+    named.reserve(names->size());
+    for (size_t i = 0; i < names->size(); ++i) {
+      const DosForm& dosName = (*progress->DosNames)[i];
+      if (!dosName.empty()) named.push_back(NamingHash(dosName, names->HostNameAt(i)));
+    }
+    names.reset();
+    LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), std::move(named)});
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
         if (MatchesPattern(dots, pattern) && fstatat(progress->DirFd, dots, &st, 0) == 0) {
@@ -313,18 +324,15 @@ bool NamesAsListed(ShortStr<> dosPath) {
   int sharedOrNone = SharedComponents(*listing, path);
   if (sharedOrNone < 0) return true;
   size_t shared = size_t(sharedOrNone);
-  std::string listed;
-  if (shared == path.Components.size()) {
-    listed = listing->Steps[shared];
-  } else if (shared == dir.Components.size() && shared + 1 == path.Components.size()) {
-    std::string hostName;
-    if (!listing->HostNameOf(path.Components.back(), hostName)) return false;
-    listed = JoinedHostPath(listing->Steps.back(), hostName);
-  } else {
-    return true;
-  }
+  bool isDir = shared == path.Components.size();
+  bool isEntry = shared == dir.Components.size() && shared + 1 == path.Components.size();
+  if (!isDir && !isEntry) return true;
   std::string now;
-  return HostPathOf(dosPath, PathUse::kExisting, now) == kNoError && now == listed;
+  if (HostPathOf(dosPath, PathUse::kExisting, now) != kNoError) return false;
+  if (isDir) return now == listing->Steps[shared];
+  const std::string inDir = JoinedHostPath(listing->Steps.back(), "");
+  return now.size() > inDir.size() && now.compare(0, inDir.size(), inDir) == 0 &&
+         listing->WasNamed(path.Components.back(), std::string_view(now).substr(inDir.size()));
 }
 
 ShortStr<> PathToListedNow(ShortStr<> dosPath) {

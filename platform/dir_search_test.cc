@@ -212,6 +212,18 @@ TEST_F(DirSearchTest, TheLastListingTellsWhetherItsNamesStillHold) {
   EXPECT_FALSE(NamesAsListed("d:\\Sub\\longdi~2\\..\\longdi~2\\x.txt"));
   EXPECT_EQ(PathToListedNow("d:\\Sub\\longdi~2\\..\\longdi~2"), "d:\\Sub\\longdi~3\\..\\longdi~3");
 
+  // In a directory changed since its listing, a file's alias holds where
+  // it names the same host file as then, and not where it moved on.
+  tree_.File("sub/files/long name 1.txt");
+  tree_.File("sub/files/long name 2.txt");
+  ASSERT_EQ(Search("d:\\sub\\files\\*.*", 0), (Names{"LONGNA~1.TXT", "LONGNA~2.TXT"}));
+  tree_.File("sub/files/long name 3.txt");
+  EXPECT_TRUE(NamesAsListed("d:\\sub\\files\\longna~2.txt"));
+  EXPECT_FALSE(NamesAsListed("d:\\sub\\files\\longna~3.txt"));  // not listed
+  tree_.File("sub/files/long name 0.txt");
+  EXPECT_FALSE(NamesAsListed("d:\\sub\\files\\longna~1.txt"));
+  EXPECT_FALSE(NamesAsListed("d:\\sub\\files\\longna~2.txt"));
+
   // A failed listing leaves none: nothing to tell.
   SearchRec rec;
   EXPECT_NE(FindFirst("d:\\missing\\*.*", kAttrDirectory, rec), 0);
