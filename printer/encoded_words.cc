@@ -23,21 +23,14 @@ bool IsAllBlank(std::string_view text) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string DecodeQ(std::string_view encoded) {
   std::string bytes;
   for (size_t i = 0; i < encoded.size(); ++i) {
+    const int escaped = HexEscapeAt(encoded, i);
     if (encoded[i] == '_') {
       bytes += ' ';
-    } else if (encoded[i] == '=' && i + 2 < encoded.size() && HexValue(encoded[i + 1]) >= 0 &&
-               HexValue(encoded[i + 2]) >= 0) {
-      bytes += char(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]));
+    } else if (escaped >= 0) {
+      bytes += char(escaped);
       i += 2;
     } else {
       bytes += encoded[i];

@@ -37,6 +37,13 @@ int HexValue(char c) {
 
 }  // namespace
 
+int HexEscapeAt(std::string_view text, size_t at) {
+  if (text[at] != '=' || at + 2 >= text.size()) return -1;
+  const int high = HexValue(text[at + 1]);
+  const int low = HexValue(text[at + 2]);
+  return high >= 0 && low >= 0 ? high * 16 + low : -1;
+}
+
 Base64Decoded DecodeBase64(std::string_view encoded) {
   Base64Decoded result;
   uint32_t bits = 0;
@@ -96,16 +103,13 @@ std::string DecodeQuotedPrintable(std::string_view encoded) {
       lineEnd = "";
     }
     for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '=') {
-        const int high = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
-        const int low = i + 2 < line.size() ? HexValue(line[i + 2]) : -1;
-        if (high >= 0 && low >= 0) {
-          decoded += char(high * 16 + low);
-          i += 2;
-          continue;
-        }
+      const int escaped = HexEscapeAt(line, i);
+      if (escaped >= 0) {
+        decoded += char(escaped);
+        i += 2;
+      } else {
+        decoded += line[i];
       }
-      decoded += line[i];
     }
     decoded.append(lineEnd);
     pos = end;

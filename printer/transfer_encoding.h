@@ -4,6 +4,7 @@
 #ifndef PRINTER_TRANSFER_ENCODING_H_
 #define PRINTER_TRANSFER_ENCODING_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ Base64Decoded DecodeBase64(std::string_view encoded);
 // line to the next; any other "=" stands as it is, so a line cut inside an
 // escape keeps what is there. Line ends are kept as they are.
 std::string DecodeQuotedPrintable(std::string_view encoded);
+
+// The byte that "=" and two hex digits (either case) at text[at] stand for,
+// as quoted-printable and the Q encoding of header words both write one;
+// -1 where no such escape starts at text[at].
+int HexEscapeAt(std::string_view text, size_t at);
 
 }  // namespace printer
 
