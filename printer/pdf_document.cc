@@ -128,6 +128,7 @@ class PdfFormat : public DocumentFormat {
   void AddCode(uint8_t code);
   void CloseString();
   void AddOutlineItem(const std::string& title);
+  void WriteLastOutlineItem(int next);
 
   std::unique_ptr<PdfWriter> writer_;
   std::unique_ptr<PdfFonts> fonts_;
@@ -336,19 +337,25 @@ void PdfFormat::AddOutlineItem(const std::string& title) {
   if (lastItem_ == 0) {
     firstItem_ = item;
   } else {
-    writer_->WriteObject(
-        lastItem_,
-        "<</Title " + PdfTextString(lastItemTitle_) + " /Parent " + std::to_string(outlines_) +
-            " 0 R /Dest [" + std::to_string(lastItemPage_) + " 0 R /XYZ null null null]" +
-            (lastItemPrevious_ != 0 ? " /Prev " + std::to_string(lastItemPrevious_) + " 0 R"
-                                    : std::string()) +
-            " /Next " + std::to_string(item) + " 0 R>>");
+    WriteLastOutlineItem(item);
   }
   lastItemPrevious_ = lastItem_;
   lastItem_ = item;
   lastItemTitle_ = title;
   lastItemPage_ = page_;
   ++itemCount_;
+}
+
+// The last outline item, linked to the one before it and to next (0 when it
+// stays the last).
+void PdfFormat::WriteLastOutlineItem(int next) {
+  writer_->WriteObject(
+      lastItem_,
+      "<</Title " + PdfTextString(lastItemTitle_) + " /Parent " + std::to_string(outlines_) +
+          " 0 R /Dest [" + std::to_string(lastItemPage_) + " 0 R /XYZ null null null]" +
+          (lastItemPrevious_ != 0 ? " /Prev " + std::to_string(lastItemPrevious_) + " 0 R"
+                                  : std::string()) +
+          (next != 0 ? " /Next " + std::to_string(next) + " 0 R" : std::string()) + ">>");
 }
 
 // A line of the body at the line position, on a new page when the position
@@ -397,15 +404,7 @@ void PdfFormat::AddMessage(TextFile& /*output*/, ShortStr<> fileName) {
 }
 
 void PdfFormat::End(TextFile& /*output*/) {
-  if (lastItem_ != 0) {
-    writer_->WriteObject(
-        lastItem_,
-        "<</Title " + PdfTextString(lastItemTitle_) + " /Parent " + std::to_string(outlines_) +
-            " 0 R /Dest [" + std::to_string(lastItemPage_) + " 0 R /XYZ null null null]" +
-            (lastItemPrevious_ != 0 ? " /Prev " + std::to_string(lastItemPrevious_) + " 0 R"
-                                    : std::string()) +
-            ">>");
-  }
+  if (lastItem_ != 0) WriteLastOutlineItem(0);
   writer_->WriteObject(outlines_, "<</Type /Outlines /First " + std::to_string(firstItem_) +
                                       " 0 R /Last " + std::to_string(lastItem_) + " 0 R /Count " +
                                       std::to_string(itemCount_) + ">>");
