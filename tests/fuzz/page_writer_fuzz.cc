@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +21,6 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 bool IsSpecial(char c) { return c == '(' || c == ')' || c == '\\'; }
 
@@ -80,14 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrintMessage(output, "D:\\MSG.TXT");
     TextClose(output);
   }
-  const std::string document = ReadFile(DriveDTree().At("OUT.PS"));
+  const std::string document = DriveDTree().Bytes("OUT.PS");
 
   std::vector<std::string> lines;
   for (size_t pos = 0; pos < document.size();) {
     size_t end = document.find("\r\n", pos);
-    if (end == std::string::npos) PropertyFailed("every line ends in CR LF", Shown(document.substr(pos)));
+    if (end == std::string::npos)
+      PropertyFailed("every line ends in CR LF", Shown(document.substr(pos)));
     std::string line = document.substr(pos, end - pos);
-    if (line.find_first_of("\r\n") != std::string::npos) PropertyFailed("no bare CR or LF", Shown(line));
+    if (line.find_first_of("\r\n") != std::string::npos)
+      PropertyFailed("no bare CR or LF", Shown(line));
     lines.push_back(line);
     pos = end + 2;
   }
@@ -147,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string read;
   for (const std::string& piece : pieces) read += WithoutBlanks(piece);
-  if (printed != read) PropertyFailed("the pieces printed whole", Shown(printed) + " !=\n" + Shown(read));
+  if (printed != read)
+    PropertyFailed("the pieces printed whole", Shown(printed) + " !=\n" + Shown(read));
   return 0;
 }

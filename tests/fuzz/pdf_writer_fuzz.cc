@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -24,13 +23,6 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string WithoutBlanks(std::string_view text) {
   std::string out;
@@ -281,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     format->End(output);
     TextClose(output);
   }
-  const Document document(ReadFile(DriveDTree().At("OUT.PDF")));
+  const Document document(DriveDTree().Bytes("OUT.PDF"));
 
   // The trailer's root, its pages, their fonts and contents.
   const std::string catalog = document.Object(ReferenceAfter(document.Trailer(), "/Root "));
