@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "printer/mail_text.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -102,43 +104,10 @@ int BreakRank(char32_t base) {
 }  // namespace
 
 char32_t NextCodePoint(std::string_view text, size_t& pos) {
-  const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int length;
-  char32_t c;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    ++pos;
-    return kReplacement;
-  }
-  if (pos + length > text.size()) {
-    ++pos;
-    return kReplacement;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return kReplacement;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++pos;
-    return kReplacement;
-  }
+  size_t length;
+  const int32_t c = printer::CodePointAt(text, pos, length);
   pos += length;
-  return c;
+  return c < 0 ? kReplacement : char32_t(c);
 }
 
 int ColumnsOf(char32_t c) {

@@ -27,35 +27,6 @@ void AppendUtf8(std::string& out, char16_t c) {
   }
 }
 
-// The code point of the valid UTF-8 sequence at text[pos], its length in
-// length; -1 (length 1) where no valid sequence starts there.
-int32_t NextCodePoint(std::string_view text, size_t pos, size_t& length) {
-  const auto byte = [&](size_t i) { return uint8_t(text[pos + i]); };
-  const uint8_t lead = byte(0);
-  length = 1;
-  if (lead < 0x80) return lead;
-  size_t count;
-  int32_t c;
-  int32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return -1;
-  }
-  if (pos + count > text.size()) return -1;
-  for (size_t i = 1; i < count; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return -1;
-    c = (c << 6) | (byte(i) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
-  length = count;
-  return c;
-}
-
 // Printable ASCII or a tab: a byte that MadeSafe keeps as it is.
 bool IsPlainByte(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; }
 
@@ -83,7 +54,7 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 std::string RepairedUtf8(std::string_view text) {
   std::string out;
   for (size_t pos = 0, length; pos < text.size(); pos += length) {
-    if (NextCodePoint(text, pos, length) < 0) {
+    if (CodePointAt(text, pos, length) < 0) {
       AppendUtf8(out, kReplacement);
     } else {
       out.append(text.substr(pos, length));
@@ -142,6 +113,33 @@ bool IconvToUtf8(std::string_view bytes, const std::string& charset, std::string
 
 }  // namespace
 
+int32_t CodePointAt(std::string_view text, size_t pos, size_t& length) {
+  const auto byte = [&](size_t i) { return uint8_t(text[pos + i]); };
+  const uint8_t lead = byte(0);
+  length = 1;
+  if (lead < 0x80) return lead;
+  size_t count;
+  int32_t c;
+  int32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 2, c = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 3, c = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    return -1;
+  }
+  if (pos + count > text.size()) return -1;
+  for (size_t i = 1; i < count; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return -1;
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+  length = count;
+  return c;
+}
+
 bool IsValidUtf8(std::string_view text) {
   constexpr uint64_t kHighBits = 0x8080808080808080;
   size_t pos = 0;
@@ -155,7 +153,7 @@ bool IsValidUtf8(std::string_view text) {
       }
     }
     size_t length = 1;
-    if (uint8_t(text[pos]) >= 0x80 && NextCodePoint(text, pos, length) < 0) return false;
+    if (uint8_t(text[pos]) >= 0x80 && CodePointAt(text, pos, length) < 0) return false;
     pos += length;
   }
   return true;
@@ -203,7 +201,7 @@ std::string MadeSafe(std::string_view text) {
     out.append(text.substr(pos, plainEnd - pos));
     pos = plainEnd;
     if (pos == text.size()) break;
-    const int32_t c = NextCodePoint(text, pos, length);
+    const int32_t c = CodePointAt(text, pos, length);
     if (c < 0 || (c >= 0x80 && c < 0xA0)) {
       AppendUtf8(out, kReplacement);
     } else if (c < 0x20) {  // tabs were taken with the plain bytes

@@ -4,6 +4,8 @@
 #ifndef PRINTER_MAIL_TEXT_H_
 #define PRINTER_MAIL_TEXT_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,11 @@ std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
 // Text of no declared charset as UTF-8, line by line: a line that is valid
 // UTF-8 stays as it is, any other line reads as Windows-1252.
 std::string UndeclaredToUtf8(std::string_view bytes);
+
+// The code point of the valid UTF-8 sequence at text[pos] (pos < size),
+// its length in bytes in length; -1 (length 1) where no valid sequence
+// starts there.
+int32_t CodePointAt(std::string_view text, size_t pos, size_t& length);
 
 // Whether text is valid UTF-8 throughout (undeclared text that is needs no
 // conversion).
