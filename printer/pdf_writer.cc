@@ -35,22 +35,18 @@ void Compress(libdeflate_compressor* compressor, std::string_view data, std::str
 
 }  // namespace
 
-PdfWriter::PdfWriter(TextFile& output)
-    : output_(output), compressor_(libdeflate_alloc_compressor(kCompression)) {
-  if (compressor_ == nullptr) RuntimeError(kHeapFull, "libdeflate_alloc_compressor");
+PdfWriter::PdfWriter(TextFile& output) : output_(output) {
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
   for (unsigned i = 0; i < threads; ++i) {
-    batchCompressors_.push_back(libdeflate_alloc_compressor(kCompression));
-    if (batchCompressors_.back() == nullptr) RuntimeError(kHeapFull, "libdeflate_alloc_compressor");
+    compressors_.push_back(libdeflate_alloc_compressor(kCompression));
+    if (compressors_.back() == nullptr) RuntimeError(kHeapFull, "libdeflate_alloc_compressor");
   }
   // The second line's bytes above 127 mark the file as binary.
   Put("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
 }
 
 PdfWriter::~PdfWriter() {
-  libdeflate_free_compressor(compressor_);
-  for (libdeflate_compressor* compressor : batchCompressors_)
-    libdeflate_free_compressor(compressor);
+  for (libdeflate_compressor* compressor : compressors_) libdeflate_free_compressor(compressor);
 }
 
 void PdfWriter::Put(std::string_view text) {
@@ -77,7 +73,7 @@ void PdfWriter::PutStream(int number, std::string_view dictionary, std::string_v
 }
 
 void PdfWriter::WriteStream(int number, std::string_view dictionary, std::string_view data) {
-  Compress(compressor_, data, compressed_);
+  Compress(compressors_.front(), data, compressed_);
   PutStream(number, dictionary, compressed_);
 }
 
@@ -87,10 +83,10 @@ void PdfWriter::WritePageContent(int number, std::string data) {
 }
 
 void PdfWriter::WritePageContents() {
-  const size_t threads = batchCompressors_.size();
+  const size_t threads = compressors_.size();
   const auto compressShare = [this, threads](size_t first) {
     for (size_t i = first; i < contents_.size(); i += threads) {
-      Compress(batchCompressors_[first], contents_[i].Data, contents_[i].Compressed);
+      Compress(compressors_[first], contents_[i].Data, contents_[i].Compressed);
     }
   };
   // The threads take no signal: the program's handlers run where they
@@ -127,7 +123,7 @@ void PdfWriter::WriteObject(int number, std::string_view body) {
 void PdfWriter::WriteObjectStream() {
   if (streamNumber_ == 0) return;
   streamIndex_ += '\n';
-  Compress(compressor_, streamIndex_ + streamBodies_, compressed_);
+  Compress(compressors_.front(), streamIndex_ + streamBodies_, compressed_);
   PutStream(streamNumber_,
             "/Type /ObjStm /N " + std::to_string(streamCount_) + " /First " +
                 std::to_string(streamIndex_.size()),
@@ -158,7 +154,7 @@ void PdfWriter::Finish(int root, int info) {
     entry(location.InStream ? 2 : 1, location.Place, location.Index);
   }
   const uint64_t start = offset_;
-  Compress(compressor_, entries, compressed_);
+  Compress(compressors_.front(), entries, compressed_);
   PutStream(number,
             "/Type /XRef /Size " + std::to_string(locations_.size() + 1) + " /W [1 5 2] /Root " +
                 std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R",

@@ -67,11 +67,12 @@ class PdfWriter {
   TextFile& output_;
   uint64_t offset_ = 0;
   std::vector<Location> locations_;  // by object number - 1
-  struct libdeflate_compressor* compressor_;
+  // One per thread compressing a batch of pages' contents; the first also
+  // compresses every other stream, on the writer's thread.
+  std::vector<struct libdeflate_compressor*> compressors_;
   std::string compressed_;
 
   std::vector<Content> contents_;  // pages' contents waiting for their batch
-  std::vector<struct libdeflate_compressor*> batchCompressors_;  // one per thread
 
   // The object stream being filled.
   int streamNumber_ = 0;  // 0: none begun
