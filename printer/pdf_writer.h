@@ -1,8 +1,9 @@
 // A PDF file written front to back: streams compressed with Flate as
 // objects of their own, the other objects gathered into compressed object
 // streams, and at the end a cross-reference stream. Nothing is kept but
-// where each object is and the object stream being filled, so a document
-// of any length is written in the same memory.
+// where each object is, the object stream being filled and the pages'
+// contents waiting for their batch, so a document of any length is
+// written in the same memory.
 #ifndef PRINTER_PDF_WRITER_H_
 #define PRINTER_PDF_WRITER_H_
 
