@@ -156,10 +156,7 @@ void AddHeaderLines(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
     bool encoded = false;
     for (std::string_view line : field) encoded = encoded || line.find("=?") != line.npos;
     if (!encoded) {  // most fields: the lines as they are
-      for (std::string_view line : field) {
-        AddLine(MadeSafe(IsValidUtf8(line) ? std::string(line) : UndeclaredToUtf8(line)), true,
-                lines);
-      }
+      for (std::string_view line : field) AddLine(MadeSafe(UndeclaredToUtf8(line)), true, lines);
       continue;
     }
     std::string text;
