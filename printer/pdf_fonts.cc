@@ -6,6 +6,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "platform/process.h"
@@ -45,19 +46,6 @@ bool MatchFile(FcConfig* config, const char* pattern, std::string& file, int& in
 }
 
 int Scaled(int value, unsigned unitsPerEm) { return int(int64_t(value) * 1000 / unitsPerEm); }
-
-std::string Hex4(unsigned value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kHex[value & 15];
-  return out;
-}
-
-// c as UTF-16BE in hex, for the text map.
-std::string Utf16Hex(char32_t c) {
-  if (c < 0x10000) return Hex4(c);
-  return Hex4(0xD800 + ((c - 0x10000) >> 10)) + Hex4(0xDC00 + ((c - 0x10000) & 0x3FF));
-}
 
 // A subset's name tag: six capitals, different for each font of the file.
 std::string SubsetTag(int font) {
@@ -401,7 +389,9 @@ void PdfFonts::WriteCodePage(const CodePage& page, const std::string& baseFont, 
   };
   for (int code = 0; code < 256; ++code) {
     if (!page.Taken[code]) continue;
-    const std::string hex = Hex4(unsigned(code)).substr(2);
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", unsigned(code));
+    const std::string hex = digits;
     glyphBlock += "<" + hex + "> " + std::to_string(page.Ids[code]) + "\n";
     textBlock += "<" + hex + "> <" + Utf16Hex(font.Used.at(page.Ids[code]).Text) + ">\n";
     if (++count == 100) endBlock();

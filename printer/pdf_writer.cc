@@ -164,21 +164,24 @@ void PdfWriter::Finish(int root, int info) {
   Put("\n%%EOF\n");
 }
 
-std::string PdfTextString(std::string_view text) {
+std::string Utf16Hex(char32_t c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "<FEFF";
+  std::string out;
   const auto unit = [&](unsigned value) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 15];
   };
-  for (size_t pos = 0; pos < text.size();) {
-    const char32_t c = NextCodePoint(text, pos);
-    if (c < 0x10000) {
-      unit(c);
-    } else {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
+  if (c < 0x10000) {
+    unit(c);
+  } else {
+    unit(0xD800 + ((c - 0x10000) >> 10));
+    unit(0xDC00 + ((c - 0x10000) & 0x3FF));
   }
+  return out;
+}
+
+std::string PdfTextString(std::string_view text) {
+  std::string out = "<FEFF";
+  for (size_t pos = 0; pos < text.size();) out += Utf16Hex(NextCodePoint(text, pos));
   out += '>';
   return out;
 }

@@ -85,4 +85,8 @@ class PdfWriter {
 // text is UTF-8; bytes that are no valid UTF-8 come out as U+FFFD.
 std::string PdfTextString(std::string_view text);
 
+// c as UTF-16BE in hex digits (capitals): four for a character of the
+// Basic Multilingual Plane, eight (a surrogate pair) for any other.
+std::string Utf16Hex(char32_t c);
+
 #endif  // PRINTER_PDF_WRITER_H_
