@@ -17,6 +17,10 @@ namespace {
 constexpr int kCellWidth = 600;  // one column, in 1/1000 em
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Where fontconfig takes a configuration, null is its current one, which
+// FcInit sets up and keeps for the process.
+FcConfig* const kCurrentConfig = nullptr;
+
 // The faces' fontconfig patterns, by Face.
 constexpr const char* kFacePatterns[] = {
     "Nimbus Mono PS:style=Regular",
@@ -25,13 +29,13 @@ constexpr const char* kFacePatterns[] = {
 };
 
 // The file and face index of fontconfig's best match for pattern.
-bool MatchFile(FcConfig* config, const char* pattern, std::string& file, int& index) {
+bool MatchFile(const char* pattern, std::string& file, int& index) {
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (wanted == nullptr) return false;
-  FcConfigSubstitute(config, wanted, FcMatchPattern);
+  FcConfigSubstitute(kCurrentConfig, wanted, FcMatchPattern);
   FcDefaultSubstitute(wanted);
   FcResult result;
-  FcPattern* match = FcFontMatch(config, wanted, &result);
+  FcPattern* match = FcFontMatch(kCurrentConfig, wanted, &result);
   FcPatternDestroy(wanted);
   if (match == nullptr) return false;
   FcChar8* path = nullptr;
@@ -98,7 +102,7 @@ PdfFonts::PdfFonts(PdfWriter& writer) : writer_(writer) {
   for (const char* pattern : kFacePatterns) {
     std::string file;
     int index = 0;
-    if (!configured || !MatchFile(config_, pattern, file, index)) {
+    if (!configured || !MatchFile(pattern, file, index)) {
       RuntimeError(kFileNotFound, std::string("font ") + pattern);
     }
     FontFor(file, index);
@@ -141,10 +145,10 @@ PdfFonts::Found PdfFonts::Fallback(char32_t c) {
   if (!candidatesListed_) {
     candidatesListed_ = true;
     FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("monospace"));
-    FcConfigSubstitute(config_, wanted, FcMatchPattern);
+    FcConfigSubstitute(kCurrentConfig, wanted, FcMatchPattern);
     FcDefaultSubstitute(wanted);
     FcResult result;
-    sorted_ = FcFontSort(config_, wanted, FcFalse, nullptr, &result);
+    sorted_ = FcFontSort(kCurrentConfig, wanted, FcFalse, nullptr, &result);
     FcPatternDestroy(wanted);
     FcFontSet* sorted = sorted_;
     for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {

@@ -82,7 +82,6 @@ class PdfFonts {
   void WriteCodePage(const CodePage& page, const std::string& baseFont, int descendant);
 
   PdfWriter& writer_;
-  struct _FcConfig* const config_ = nullptr;  // fontconfig's current one
   struct _FcFontSet* sorted_ = nullptr;       // fontconfig's fonts for "monospace", at first need
   std::vector<std::unique_ptr<Font>> fonts_;  // the three faces first
   std::vector<Candidate> candidates_;         // fallback fonts, filled at first need
