@@ -6,16 +6,12 @@
 #include <iterator>
 
 #include "printer/mail_text.h"
+#include "printer/message_pages.h"
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kZeroWidthJoiner = 0x200D;
-
-constexpr int kWrapWidth = 90;
-constexpr int kFirstBreakColumn = 20;
-constexpr int kPieceWidth = 255;
-constexpr std::string_view kContinuationPrefix = "        ";
 
 struct Range {
   char32_t First, Last;
@@ -155,13 +151,13 @@ bool IsPrintableAscii(std::string_view text) {
 
 std::vector<std::string_view> PiecesOf(std::string_view line) {
   // A cluster takes at least one byte for each of its columns.
-  if (line.size() <= size_t(kPieceWidth)) return {line};
+  if (line.size() <= size_t(kPieceCapacity)) return {line};
   std::vector<std::string_view> pieces;
   const std::vector<Cluster> clusters = ClustersOf(line);
   size_t begin = 0;
   int width = 0;
   for (const Cluster& cluster : clusters) {
-    if (width + cluster.Width > kPieceWidth) {
+    if (width + cluster.Width > kPieceCapacity) {
       pieces.push_back(line.substr(begin, cluster.Begin - begin));
       begin = cluster.Begin;
       width = 0;

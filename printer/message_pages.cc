@@ -13,12 +13,6 @@ const ShortStr<20> FontNames[3] = {"plain", "bold", "italics"};
 
 namespace {
 
-constexpr int kWrapWidth = 90;
-constexpr int kFirstBreakColumn = 20;
-constexpr std::string_view kContinuationPrefix = "        ";
-
-constexpr int kPieceCapacity = 255;
-
 bool IsHeaderKeyword(std::string_view word) {
   return word == "date:" || word == "from:" || word == "to:" || word == "subject:";
 }

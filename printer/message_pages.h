@@ -11,6 +11,16 @@
 #include "platform/text_file.h"
 #include "strutil/short_str.h"
 
+// How the lines of a message are laid out, the PDF document's as the
+// PostScript document's: a line is read in pieces of at most
+// kPieceCapacity characters; a piece longer than kWrapWidth is broken after
+// a column from kFirstBreakColumn on and goes on behind
+// kContinuationPrefix (see WriteBodyLine).
+constexpr int kPieceCapacity = 255;
+constexpr int kWrapWidth = 90;
+constexpr int kFirstBreakColumn = 20;
+constexpr std::string_view kContinuationPrefix = "        ";
+
 // The kind of a line, which selects its font.
 enum LineKind : uint8_t { kPlainLine = 0, kBoldLine = 1, kItalicsLine = 2 };
 

@@ -27,7 +27,6 @@ constexpr int kPageNumberX = 500;
 constexpr int kFirstLineY = 720;
 constexpr int kLowestLineY = 100;
 constexpr int kHeadingSize = 16;
-constexpr size_t kWrapWidth = 90;  // columns, as WrappedLines wraps
 
 struct FaceOfKind {
   Face Style;
@@ -392,7 +391,7 @@ void PdfFormat::AddMessage(TextFile& /*output*/, ShortStr<> fileName) {
       const LineKind kind = LineKindOf(piece, line.InHeaderBlock);
       if (kind != previousKind) SelectFace(kFaces[kind]);
       // Most pieces fit a line: a piece takes no more columns than bytes.
-      if (piece.size() <= kWrapWidth) {
+      if (piece.size() <= size_t(kWrapWidth)) {
         DrawLine(piece);
       } else {
         for (const std::string& text : WrappedLines(piece)) DrawLine(text);
