@@ -93,15 +93,6 @@ std::optional<EncodedWord> WordAt(std::string_view text, size_t start, WordEnds&
   return word;
 }
 
-bool SameCharset(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string DecodeEncodedWords(std::string_view text) {
@@ -130,7 +121,7 @@ std::string DecodeEncodedWords(std::string_view text) {
       flush();
       out += UndeclaredToUtf8(between);
     }
-    if (!SameCharset(word->Charset, pendingCharset)) flush();
+    if (!EqualNoCase(word->Charset, pendingCharset)) flush();
     pendingCharset = word->Charset;
     pendingBytes += word->Bytes;
     afterWord = true;

@@ -43,12 +43,7 @@ constexpr int kMaxDepth = 32;
 constexpr std::string_view kBlanks = " \t";
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view TrimLeft(std::string_view text) {
@@ -281,7 +276,7 @@ std::string FieldText(const HeaderBlock& block, std::string_view name, bool& fou
     const size_t colon = field[0].find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view fieldName = TrimRight(field[0].substr(0, colon));
-    if (fieldName.size() != name.size() || !StartsWithNoCase(fieldName, name)) continue;
+    if (!EqualNoCase(fieldName, name)) continue;
     std::string value(field[0].substr(colon + 1));
     for (size_t i = 1; i < field.size(); ++i) {
       value += ' ';

@@ -37,6 +37,10 @@ bool IsValidUtf8(std::string_view text);
 // pictures (U+2400 + code: ESC is U+241B, CR U+240D), DEL U+2421. Tabs stay.
 std::string MadeSafe(std::string_view text);
 
+// Whether a and b are the same text but for the case of the letters A-Z
+// (charset and field names).
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // The lines of text, ended by CR LF, LF or a bare CR; a line end at the very
 // end makes no empty line after it, and empty text has no lines.
 std::vector<std::string_view> SplitLines(std::string_view text);
