@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/test_temp_tree.h"
-#include "platform/text_file.h"
-#include "printer/message_pages.h"
 #include "printer/printer_test_support.h"
 
 namespace {
@@ -18,13 +15,8 @@ using LineList = std::vector<std::string>;
 // The texts of the "(text) n" lines that the PostScript document's
 // WriteBodyLine writes for piece, unescaped.
 LineList PostScriptLines(const std::string& piece) {
-  TempTree tree;
-  TextFile output;
-  EXPECT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
-  WriteBodyLine(output, piece);
-  TextClose(output);
   LineList texts;
-  for (const std::string& line : CrLfLines(tree.Bytes("out.ps"))) {
+  for (const std::string& line : BodyLines(piece)) {
     std::string text;
     for (size_t i = 1; i + 3 < line.size(); ++i) {
       if (line[i] == '\\') ++i;
@@ -35,28 +27,22 @@ LineList PostScriptLines(const std::string& piece) {
   return texts;
 }
 
-std::string Times(std::string_view text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 TEST(WrappedLinesTest, AsciiPiecesWrapAsThePostScriptDocumentWrapsThem) {
   const std::string pieces[] = {
       "",
-      Times("x", 90),
-      Times("x", 91),
+      Repeat("x", 90),
+      Repeat("x", 91),
       // Blanks at columns 10, 50 and 95: the break is after column 50.
-      Times("a", 9) + " " + Times("b", 39) + " " + Times("c", 44) + " " + Times("d", 5),
-      Times("e", 59) + "." + Times("f", 40),
-      Times("g", 200),
-      Times("h", 19) + " " + Times("i", 80),
-      Times("j", 18) + " " + Times("k", 80),
-      Times("l", 50) + "!" + Times("m", 20) + "," + Times("n", 30),
-      Times("o", 40) + "," + Times("p", 70),
-      Times("word ", 50),
-      "(" + Times("a\\b)", 40),
-      "\t" + Times("tab\t", 30),
+      Repeat("a", 9) + " " + Repeat("b", 39) + " " + Repeat("c", 44) + " " + Repeat("d", 5),
+      Repeat("e", 59) + "." + Repeat("f", 40),
+      Repeat("g", 200),
+      Repeat("h", 19) + " " + Repeat("i", 80),
+      Repeat("j", 18) + " " + Repeat("k", 80),
+      Repeat("l", 50) + "!" + Repeat("m", 20) + "," + Repeat("n", 30),
+      Repeat("o", 40) + "," + Repeat("p", 70),
+      Repeat("word ", 50),
+      "(" + Repeat("a\\b)", 40),
+      "\t" + Repeat("tab\t", 30),
   };
   for (const std::string& piece : pieces) {
     EXPECT_EQ(WrappedLines(piece), PostScriptLines(piece)) << piece;
@@ -73,20 +59,20 @@ TEST(WrappedLinesTest, CountsDisplayColumnsAndKeepsClustersWhole) {
   } cases[] = {
       // 45 wide characters fill 90 columns; a 46th goes on the next line,
       // without the eight blanks, since they are letters.
-      {Times(wide, 45), {Times(wide, 45)}},
-      {Times(wide, 46), {Times(wide, 45), wide}},
+      {Repeat(wide, 45), {Repeat(wide, 45)}},
+      {Repeat(wide, 46), {Repeat(wide, 45), wide}},
       // A wide character that would pass column 90 starts the next line.
-      {"a" + Times(wide, 45), {"a" + Times(wide, 44), wide}},
+      {"a" + Repeat(wide, 45), {"a" + Repeat(wide, 44), wide}},
       // 90 accented letters are 90 columns, and no mark parts from its letter.
-      {Times(accented, 90), {Times(accented, 90)}},
-      {Times(accented, 91), {Times(accented, 90), accented}},
-      {Times(flag, 91), {Times(flag, 90), "        " + flag}},
+      {Repeat(accented, 90), {Repeat(accented, 90)}},
+      {Repeat(accented, 91), {Repeat(accented, 90), accented}},
+      {Repeat(flag, 91), {Repeat(flag, 90), "        " + flag}},
       // Letters of any script are letters; a blank among them is the break.
-      {Times("\xc3\xbc", 30) + " " + Times("\xd0\x96", 70),
-       {Times("\xc3\xbc", 30) + " ", "        " + Times("\xd0\x96", 70)}},
+      {Repeat("\xc3\xbc", 30) + " " + Repeat("\xd0\x96", 70),
+       {Repeat("\xc3\xbc", 30) + " ", "        " + Repeat("\xd0\x96", 70)}},
       // A symbol is no letter: the break comes after the last one.
-      {Times("\xce\xa9", 40) + "\xe2\x82\xac" + Times("\xce\xa9", 60),
-       {Times("\xce\xa9", 40) + "\xe2\x82\xac", "        " + Times("\xce\xa9", 60)}},
+      {Repeat("\xce\xa9", 40) + "\xe2\x82\xac" + Repeat("\xce\xa9", 60),
+       {Repeat("\xce\xa9", 40) + "\xe2\x82\xac", "        " + Repeat("\xce\xa9", 60)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrappedLines(c.Piece), c.Lines) << c.Piece;
@@ -100,10 +86,10 @@ TEST(PiecesOfTest, SplitsLinesAt255Columns) {
     std::vector<std::string> Pieces;
   } cases[] = {
       {"", {""}},
-      {Times("a", 255), {Times("a", 255)}},
-      {Times("a", 300), {Times("a", 255), Times("a", 45)}},
-      {Times(wide, 128), {Times(wide, 127), wide}},
-      {Times("e\xcc\x81", 256), {Times("e\xcc\x81", 255), "e\xcc\x81"}},
+      {Repeat("a", 255), {Repeat("a", 255)}},
+      {Repeat("a", 300), {Repeat("a", 255), Repeat("a", 45)}},
+      {Repeat(wide, 128), {Repeat(wide, 127), wide}},
+      {Repeat("e\xcc\x81", 256), {Repeat("e\xcc\x81", 255), "e\xcc\x81"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> pieces;

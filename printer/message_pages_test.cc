@@ -7,29 +7,13 @@
 
 #include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
-#include "printer/printer_test_support.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
+#include "printer/printer_test_support.h"
 
 namespace {
 
 using LineList = std::vector<std::string>;
-
-// The document lines that WriteBodyLine gives for piece.
-LineList BodyLines(const std::string& piece) {
-  TempTree tree;
-  TextFile output;
-  EXPECT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
-  WriteBodyLine(output, std::string_view(piece));
-  TextClose(output);
-  return CrLfLines(tree.Bytes("out.ps"));
-}
-
-std::string Repeat(const std::string& text, int count) {
-  std::string repeated;
-  for (int i = 0; i < count; ++i) repeated += text;
-  return repeated;
-}
 
 std::string Letters(int count) {
   std::string text;
@@ -175,8 +159,16 @@ class PrintMessageTest : public ::testing::Test {
 
   // The preamble for the fixture with the given escaped header texts.
   LineList Preamble(const std::string& from, const std::string& date, const std::string& subject) {
-    return {"% begin " + tree_.At("msg"), "", "/pageno 0 def", "", "/headerfrom " + from + " def",
-            "/headerdate " + date + " def", "/headersubject " + subject + " def", "", "startpage", ""};
+    return {"% begin " + tree_.At("msg"),
+            "",
+            "/pageno 0 def",
+            "",
+            "/headerfrom " + from + " def",
+            "/headerdate " + date + " def",
+            "/headersubject " + subject + " def",
+            "",
+            "startpage",
+            ""};
   }
 
   LineList Closing() { return {"showpage", "", "% end " + tree_.At("msg"), ""}; }
@@ -206,18 +198,20 @@ TEST_F(PrintMessageTest, FontLinesComeAtChangesOfKind) {
       ">> two\n"
       "> three\n"
       "Bye\n";
-  EXPECT_EQ(Print(message),
-            Join({Preamble("(Ann \\(A\\) <ann@example.org>)", "(Mon, 5 Feb 1996)", "(about \\\\ this)"),
-                  {"bold", "(From: Ann \\(A\\) <ann@example.org>) n", "(Date: Mon, 5 Feb 1996) n", "plain",
-                   "(X-Mailer: x) n", "bold", "(Subject: about \\\\ this) n", "plain", "() n", "(Hello) n",
-                   "italics", "(> one) n", "(>> two) n", "(> three) n", "plain", "(Bye) n"},
-                  Closing()}));
+  EXPECT_EQ(
+      Print(message),
+      Join({Preamble("(Ann \\(A\\) <ann@example.org>)", "(Mon, 5 Feb 1996)", "(about \\\\ this)"),
+            {"bold", "(From: Ann \\(A\\) <ann@example.org>) n", "(Date: Mon, 5 Feb 1996) n",
+             "plain", "(X-Mailer: x) n", "bold", "(Subject: about \\\\ this) n", "plain", "() n",
+             "(Hello) n", "italics", "(> one) n", "(>> two) n", "(> three) n", "plain", "(Bye) n"},
+            Closing()}));
 }
 
 TEST_F(PrintMessageTest, HeaderKeywordsAfterTheEmptyLineArePlain) {
   // Without an empty line the whole message is header block.
   EXPECT_EQ(Print("To: a\n> b\nTo: c\n"),
-            Join({Preamble("()", "()", "()"), {"bold", "(To: a) n", "plain", "(> b) n", "bold", "(To: c) n"},
+            Join({Preamble("()", "()", "()"),
+                  {"bold", "(To: a) n", "plain", "(> b) n", "bold", "(To: c) n"},
                   Closing()}));
   EXPECT_EQ(Print("X: a\n\nTo: c\n"),
             Join({Preamble("()", "()", "()"), {"(X: a) n", "() n", "(To: c) n"}, Closing()}));
@@ -231,8 +225,8 @@ TEST_F(PrintMessageTest, LongLinesAreReadInPiecesOf255) {
   // The first piece is quoted and wrapped; the second is plain on its own.
   EXPECT_EQ(lines, Join({Preamble("()", "()", "()"),
                          {"(X: a) n", "() n", "italics", "(" + first.substr(0, 90) + ") n",
-                          "(" + first.substr(90, 90) + ") n", "(" + first.substr(180) + ") n", "plain",
-                          "(" + second + ") n"},
+                          "(" + first.substr(90, 90) + ") n", "(" + first.substr(180) + ") n",
+                          "plain", "(" + second + ") n"},
                          Closing()}));
 }
 
@@ -248,10 +242,13 @@ TEST_F(PrintMessageTest, LineOfExactly255CharactersIsOnePiece) {
 
 TEST_F(PrintMessageTest, LineEndsAreCrLfCrOrLf) {
   EXPECT_EQ(Print("X: a\r\nY: b\rZ: c\n\r\nd"),
-            Join({Preamble("()", "()", "()"), {"(X: a) n", "(Y: b) n", "(Z: c) n", "() n", "(d) n"},
+            Join({Preamble("()", "()", "()"),
+                  {"(X: a) n", "(Y: b) n", "(Z: c) n", "() n", "(d) n"},
                   Closing()}));
   // Byte 26 ends the file.
-  EXPECT_EQ(Print("X: a\n\x1a" "after\n"), Join({Preamble("()", "()", "()"), {"(X: a) n"}, Closing()}));
+  EXPECT_EQ(Print("X: a\n\x1a"
+                  "after\n"),
+            Join({Preamble("()", "()", "()"), {"(X: a) n"}, Closing()}));
 }
 
 TEST_F(PrintMessageTest, LineLimitCountsEveryPiece) {

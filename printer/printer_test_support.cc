@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_temp_tree.h"
+#include "platform/text_file.h"
+#include "printer/message_pages.h"
+
 std::vector<std::string> CrLfLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -17,4 +21,19 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
     start = end + 2;
   }
   return lines;
+}
+
+std::vector<std::string> BodyLines(std::string_view piece) {
+  TempTree tree;
+  TextFile output;
+  EXPECT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
+  WriteBodyLine(output, piece);
+  TextClose(output);
+  return CrLfLines(tree.Bytes("out.ps"));
+}
+
+std::string Repeat(std::string_view text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
 }
