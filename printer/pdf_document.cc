@@ -40,8 +40,7 @@ constexpr FaceOfKind kFaces[] = {
     {Face::kItalic, 8, 10},
 };
 
-constexpr int kCellWidth = 600;  // a column, in 1/1000 of the font size
-constexpr size_t kHeadingLimit = 255;
+constexpr int kCellWidth = 600;        // a column, in 1/1000 of the font size
 constexpr uint8_t kReadDenyNone = 64;  // file mode: read access, sharing deny-none
 
 // The system's paper size in points (libpaper: PAPERSIZE, /etc/papersize),
@@ -103,10 +102,7 @@ std::string ReadWholeFile(const ShortStr<>& fileName) {
 }
 
 // The first 255 columns of a heading text.
-std::string Heading(const std::string& text) {
-  if (text.size() <= kHeadingLimit) return text;
-  return std::string(PiecesOf(text).front());
-}
+std::string Heading(const std::string& text) { return std::string(PiecesOf(text).front()); }
 
 class PdfFormat : public DocumentFormat {
  public:
