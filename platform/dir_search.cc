@@ -155,31 +155,64 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
   for (std::thread& helper : helpers) helper.join();
 }
 
-// One entry as a listing named it: its DOS name and its host name, hashed.
+// One entry as a listing named it: its DOS name with its host name, and
+// its DOS name alone, hashed.
+struct [[gnu::packed]] ListedEntry {
+  uint64_t Naming;
+  uint32_t DosName;
+};
+
 uint64_t NamingHash(const DosForm& dosName, std::string_view hostName) {
   std::string both(dosName.Chars, sizeof dosName.Chars);
   both += hostName;
   return std::hash<std::string>{}(both);
 }
 
-// The last search that listed a directory's entries: where its path led
-// and, for each entry, which host name its DOS name named, so that a name
-// from the listing can be checked later against the directory as it is
-// then. The naming is kept as one hash per entry, not as the names: a
-// large listing's names would cost as much as its rows.
+uint32_t DosNameHash(const DosForm& dosName) {
+  return uint32_t(
+      std::hash<std::string_view>{}(std::string_view(dosName.Chars, sizeof dosName.Chars)));
+}
+
+// The last search that listed a directory's entries: where its path led,
+// the directory's stamp, and for each entry which host name its DOS name
+// named, so that a name from the listing can be checked later against the
+// directory as it is then. The naming is kept as hashes, not as the names:
+// a large listing's names would cost as much as its rows.
 struct Listing {
   DosPathParts Dir;
   std::vector<std::string> Steps;  // host paths along Dir, see HostPathSteps
-  std::vector<uint64_t> Hashes;    // NamingHash of each entry named
+  NamingStamp Stamp;               // of Steps.back(), before its names were read
+  std::vector<ListedEntry> Entries;
 
   // Whether the entry listed as dosName was hostName's. A hash that falls
   // on another entry's by chance (about one in 2^64 per entry) says yes.
   bool WasNamed(std::string_view dosName, std::string_view hostName) const {
     DosForm form;
     if (!FormOfName(dosName, form)) return false;
-    return std::find(Hashes.begin(), Hashes.end(), NamingHash(form, hostName)) != Hashes.end();
+    uint64_t wanted = NamingHash(form, hostName);
+    return std::any_of(Entries.begin(), Entries.end(),
+                       [wanted](const ListedEntry& entry) { return entry.Naming == wanted; });
+  }
+
+  // Whether an entry was listed as dosName. A name never listed passes by
+  // chance about once in 2^32 per entry: in a directory unchanged since,
+  // where this is asked, it names no entry then and now.
+  bool WasListed(std::string_view dosName) const {
+    DosForm form;
+    if (!FormOfName(dosName, form)) return false;
+    uint32_t wanted = DosNameHash(form);
+    return std::any_of(Entries.begin(), Entries.end(),
+                       [wanted](const ListedEntry& entry) { return entry.DosName == wanted; });
   }
 };
+
+// Where the directory part of a search's or a path's text ends: after its
+// last separator, after a lone drive, or 0 (the current directory).
+size_t DirectoryPartEnd(std::string_view text) {
+  size_t cut = text.find_last_of("\\/");
+  if (cut != std::string_view::npos) return cut + 1;
+  return text.size() >= 2 && text[1] == ':' ? 2 : 0;
+}
 
 std::unique_ptr<Listing>& LastListing() {
   static std::unique_ptr<Listing> listing;
@@ -213,19 +246,20 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   BeforeSlowWork();
   rec.Progress.reset();
   std::string_view text = pathAndPattern.view();
-  size_t cut = text.find_last_of("\\/");
-  if (cut == std::string_view::npos) {
-    cut = text.size() >= 2 && text[1] == ':' ? 1 : std::string_view::npos;
-  }
   // The directory keeps its separator, so that "C:\*.*" searches the root.
-  ShortStr<> dirPath = cut == std::string_view::npos ? "" : text.substr(0, cut + 1);
-  ShortStr<> pattern = cut == std::string_view::npos ? text : text.substr(cut + 1);
+  size_t dirEnd = DirectoryPartEnd(text);
+  ShortStr<> dirPath = text.substr(0, dirEnd);
+  ShortStr<> pattern = text.substr(dirEnd);
 
   // A listing replaces the last one, also when it fails.
   if (attr != kAttrVolumeId) LastListing().reset();
   std::vector<std::string> steps;
   if (HostPathSteps(dirPath, PathUse::kExisting, steps) != 0) return kPathNotFound;
   const std::string hostDir = steps.back();
+  // Before the open: a directory put in this one's place after it has
+  // another inode than the one the names are read from.
+  NamingStamp stamp;
+  if (!StampOf(hostDir, stamp)) stamp = {};  // not settled: every check names again
   auto progress = std::make_shared<SearchRec::SearchState>();
   progress->DirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (progress->DirFd < 0) {
@@ -249,14 +283,16 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
     progress->Facts = std::make_unique<PageArray<EntryFacts>>(names->size());
     NameAndStat(progress->DirFd, attr, *names, PatternForm(pattern), *progress->DosNames,
                 *progress->Facts);
-    std::vector<uint64_t> named;
-    named.reserve(names->size());
+    std::vector<ListedEntry> entries;
+    entries.reserve(names->size());
     for (size_t i = 0; i < names->size(); ++i) {
       const DosForm& dosName = (*progress->DosNames)[i];
-      if (!dosName.empty()) named.push_back(NamingHash(dosName, names->HostNameAt(i)));
+      if (!dosName.empty()) {
+        entries.push_back({NamingHash(dosName, names->HostNameAt(i)), DosNameHash(dosName)});
+      }
     }
     names.reset();
-    LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), std::move(named)});
+    LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
         if (MatchesPattern(dots, pattern) && fstatat(progress->DirFd, dots, &st, 0) == 0) {
@@ -327,6 +363,16 @@ bool NamesAsListed(ShortStr<> dosPath) {
   bool isDir = shared == path.Components.size();
   bool isEntry = shared == dir.Components.size() && shared + 1 == path.Components.size();
   if (!isDir && !isEntry) return true;
+  if (isEntry && UnchangedSince(listing->Steps.back(), listing->Stamp)) {
+    // The directory's names are those listed, so the entry is named as
+    // listed where the path still leads to the directory: no naming.
+    std::vector<std::string> steps;
+    if (HostPathSteps(dosPath.view().substr(0, DirectoryPartEnd(dosPath.view())),
+                      PathUse::kExisting, steps) == kNoError &&
+        steps.back() == listing->Steps.back()) {
+      return listing->WasListed(path.Components.back());
+    }
+  }
   std::string now;
   if (HostPathOf(dosPath, PathUse::kExisting, now) != kNoError) return false;
   if (isDir) return now == listing->Steps[shared];

@@ -230,4 +230,54 @@ TEST_F(DirSearchTest, TheLastListingTellsWhetherItsNamesStillHold) {
   EXPECT_TRUE(NamesAsListed("d:\\Sub\\longdi~2\\..\\longdi~2\\x.txt"));
 }
 
+timespec TenSecondsAhead() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec += 10;
+  return now;
+}
+
+// A directory's times as a coarse file-system clock shows changes within
+// one tick: as they were before.
+timespec FrozenTimes = {};
+int FrozenTimesStatus(const char* path, struct stat* st) {
+  int result = stat(path, st);
+  st->st_ctim = st->st_mtim = FrozenTimes;
+  return result;
+}
+
+// A directory that had settled when it was listed and has the same times
+// at the check is taken as listed without naming it again, as the naming
+// cache does; a change of its times sends the check to the names.
+TEST_F(DirSearchTest, TheCheckTrustsASettledListingWhoseDirectoryKeptItsTimes) {
+  tree_.File("sub/files/long name 1.txt");
+  tree_.File("sub/files/long name 2.txt");
+  struct stat st;
+  ASSERT_EQ(stat(tree_.At("sub/files").c_str(), &st), 0);
+  FrozenTimes = st.st_mtim;
+  struct Host {
+    const char* What;
+    NamingCacheHost Seam;
+    bool SeenAfterTheChange;  // longna~1 named as listed after "long name 0" came
+  };
+  // clang-format off
+  const Host hosts[] = {
+      {"settled, times as they were", {TenSecondsAhead, FrozenTimesStatus}, true},
+      {"settled, times changed",      {TenSecondsAhead, nullptr},           false},
+  };
+  // clang-format on
+  for (const Host& host : hosts) {
+    SetNamingCacheHost(host.Seam);
+    std::remove(tree_.At("sub/files/long name 0.txt").c_str());
+    ASSERT_EQ(Search("d:\\sub\\files\\*.*", 0), (Names{"LONGNA~1.TXT", "LONGNA~2.TXT"}))
+        << host.What;
+    tree_.File("sub/files/long name 0.txt");
+    EXPECT_EQ(NamesAsListed("d:\\sub\\files\\longna~1.txt"), host.SeenAfterTheChange) << host.What;
+    EXPECT_FALSE(NamesAsListed("d:\\sub\\files\\longna~3.txt")) << host.What;  // not listed
+    EXPECT_FALSE(NamesAsListed("d:\\sub\\files\\y.txt")) << host.What;
+    EXPECT_TRUE(NamesAsListed("d:\\sub\\files")) << host.What;
+  }
+  SetNamingCacheHost({});
+}
+
 }  // namespace

@@ -21,9 +21,7 @@ namespace {
 // A directory's naming, with what it was read from.
 struct Naming {
   std::string HostDir;
-  dev_t Device;
-  ino_t Inode;
-  timespec Changed, Modified;
+  NamingStamp Stamp;
   DirectoryNames Names;
   std::vector<DosForm> DosNames;    // in the host names' byte order
   std::vector<uint32_t> ByDosName;  // places in that order, sorted by DOS name
@@ -65,10 +63,7 @@ const Naming* KeptNaming(const std::string& hostDir) {
   auto found = std::find_if(kept.begin(), kept.end(),
                             [&](const auto& naming) { return naming->HostDir == hostDir; });
   if (found == kept.end()) return nullptr;
-  const Naming& n = **found;
-  struct stat st;
-  if (Host().Status(hostDir.c_str(), &st) == 0 && st.st_dev == n.Device && st.st_ino == n.Inode &&
-      Same(st.st_ctim, n.Changed) && Same(st.st_mtim, n.Modified)) {
+  if (UnchangedSince(hostDir, (*found)->Stamp)) {
     std::rotate(found, found + 1, kept.end());
     return kept.back().get();
   }
@@ -80,12 +75,8 @@ const Naming* KeptNaming(const std::string& hostDir) {
 const Naming* CurrentNaming(const std::string& hostDir) {
   if (const Naming* naming = KeptNaming(hostDir)) return naming;
   std::vector<std::unique_ptr<Naming>>& kept = Kept();
-  // Both taken before the names are read: any change after that gets a
-  // change time from this moment on. (A directory put in the place of this
-  // one meanwhile has another inode, which the next lookup sees.)
-  timespec now = Host().Now();
-  struct stat st;
-  if (Host().Status(hostDir.c_str(), &st) != 0) {
+  NamingStamp stamp;
+  if (!StampOf(hostDir, stamp)) {
     EndIfOutOfMemory(errno);
     return nullptr;
   }
@@ -99,10 +90,7 @@ const Naming* CurrentNaming(const std::string& hostDir) {
   close(fd);
   if (!read) return nullptr;
   naming->HostDir = hostDir;
-  naming->Device = st.st_dev;
-  naming->Inode = st.st_ino;
-  naming->Changed = st.st_ctim;
-  naming->Modified = st.st_mtim;
+  naming->Stamp = stamp;
   naming->Names.Sort();
   naming->DosNames.resize(naming->Names.size());
   naming->Names.Name(naming->DosNames.data());
@@ -115,7 +103,7 @@ const Naming* CurrentNaming(const std::string& hostDir) {
   // A naming that cannot be kept serves this one lookup from a slot of its
   // own, replaced at the next.
   static std::unique_ptr<Naming> unsettled;
-  if (st.st_ctim.tv_sec >= now.tv_sec - kSettledSeconds) {
+  if (!stamp.Settled) {
     unsettled = std::move(naming);
     return unsettled.get();
   }
@@ -137,6 +125,25 @@ std::optional<uint32_t> PlaceOf(const Naming& naming, std::string_view dosName) 
 }
 
 }  // namespace
+
+// Both taken before the names are read: any change after that gets a
+// change time from this moment on. (A directory put in the place of this
+// one meanwhile has another inode, which the next lookup sees.)
+bool StampOf(const std::string& hostDir, NamingStamp& stamp) {
+  timespec now = Host().Now();
+  struct stat st;
+  if (Host().Status(hostDir.c_str(), &st) != 0) return false;
+  stamp = {st.st_dev, st.st_ino, st.st_ctim, st.st_mtim,
+           st.st_ctim.tv_sec < now.tv_sec - kSettledSeconds};
+  return true;
+}
+
+bool UnchangedSince(const std::string& hostDir, const NamingStamp& stamp) {
+  struct stat st;
+  return stamp.Settled && Host().Status(hostDir.c_str(), &st) == 0 && st.st_dev == stamp.Device &&
+         st.st_ino == stamp.Inode && Same(st.st_ctim, stamp.Changed) &&
+         Same(st.st_mtim, stamp.Modified);
+}
 
 NamingLookup FindByDosName(const std::string& hostDir, std::string_view dosName,
                            std::string& hostName) {

@@ -13,6 +13,9 @@
 #ifndef PLATFORM_NAMING_CACHE_H_
 #define PLATFORM_NAMING_CACHE_H_
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,24 @@ NamingLookup FindByDosName(const std::string& hostDir, std::string_view dosName,
 // kept, or the kept one is out of date or holds no such entry. Costs no
 // naming.
 bool FindInKeptNaming(const std::string& hostDir, std::string_view dosName, std::string& hostName);
+
+// What tells later whether a directory's names are still those read after
+// it was taken: its identity and times, and whether it had not changed for
+// two seconds then (only then does every later change carry other times).
+struct NamingStamp {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Changed = {}, Modified = {};
+  bool Settled = false;
+};
+
+// hostDir's stamp, taken before its names are read; false (errno set) when
+// its status cannot be read.
+bool StampOf(const std::string& hostDir, NamingStamp& stamp);
+
+// Whether hostDir has not changed since stamp was taken; false when the
+// stamp cannot tell (not settled).
+bool UnchangedSince(const std::string& hostDir, const NamingStamp& stamp);
 
 // The DOS name of the entry hostName of hostDir.
 NamingLookup DosNameOfEntry(const std::string& hostDir, std::string_view hostName,
