@@ -9,11 +9,10 @@ set -u
 for tool in gs qpdf pdftotext pdfinfo pdffonts; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
+source "$(dirname "$0")/lib/testing.sh"
 pscribe=$(realpath "$1")
 examples=$(realpath "$2")
 messages=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export DOSDRIVES="C=$work" PAPERSIZE=a4 SOURCE_DATE_EPOCH=825933600
 # The messages in the drive's tree.
@@ -22,11 +21,6 @@ cp -r "$messages" messages
 examples=examples
 messages=messages
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 checked() {  # pdf: qpdf finds nothing wrong in it
   qpdf --check "$1" >qpdf.out 2>&1 || fail "qpdf --check $1: $(grep -v '^checking\|^PDF Version\|^File is not' qpdf.out | head -5)"
 }
@@ -165,8 +159,5 @@ status=$?
   fail "a missing message: $(head -3 out.txt err.txt)"
 [[ $(head -c 8 part.pdf) == "%PDF-1.7" ]] && ! grep -q '%%EOF' part.pdf || fail "a missing message: the document is not left unfinished"
 
-if ((failures)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all PDF checks passed"
+((failures)) || echo "all PDF checks passed"
+finish_test
