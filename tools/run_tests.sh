@@ -26,6 +26,8 @@ command -v pgrep >/dev/null || needed+=(procps)
 command -v lp >/dev/null || needed+=(cups-client)
 command -v lpr >/dev/null || needed+=(cups-bsd)
 command -v groff >/dev/null || needed+=(groff-base)
+# The sources' layout, checked before the builds.
+command -v clang-format >/dev/null || needed+=(clang-format)
 # Whole lines on standard error, seen as the writes strace reports.
 command -v strace >/dev/null || needed+=(strace)
 # The printer's MIME decoding, found through pkg-config.
@@ -57,6 +59,7 @@ if ((${#needed[@]})); then
 fi
 
 tools/check_layers.sh
+tools/check_format.sh
 
 for preset in default clang asan fuzz; do
   cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
