@@ -7,9 +7,8 @@
 //                                 empty in a temporary directory)
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +33,8 @@ double SecondsSince(Clock::time_point start) {
 int CountFound(ShortStr<> pathAndPattern) {
   SearchRec rec;
   int found = 0;
-  for (int error = FindFirst(pathAndPattern, kAttrDirectory, rec); error == 0; error = FindNext(rec)) {
+  for (int error = FindFirst(pathAndPattern, kAttrDirectory, rec); error == 0;
+       error = FindNext(rec)) {
     ++found;
   }
   return found;

@@ -182,7 +182,8 @@ std::string MessageId(Random& random) {
 std::string MakeMessage(uint64_t index) {
   Random random(index * 0x2545f4914f6cdd1dULL + 1);
   // Log-normal target size: median e^7.8 = 2.4 KB, sigma 1.0.
-  double normal = std::sqrt(-2.0 * std::log(random.Unit())) * std::cos(6.283185307179586 * random.Unit());
+  double normal =
+      std::sqrt(-2.0 * std::log(random.Unit())) * std::cos(6.283185307179586 * random.Unit());
   size_t target = static_cast<size_t>(std::exp(7.8 + 1.0 * normal));
   if (target > 400000) target = 400000;
   Message message(random, random.Chance(10));

@@ -55,10 +55,18 @@ std::vector<std::string> MakeNames(int rows) {
     // An alias keeps as much of its base as fits before ~N in eight characters.
     std::string aliasBase = std::string("photog").substr(0, std::max(0, 7 - int(digits.size())));
     switch (random() % 4) {
-      case 0: names.push_back(aliasBase + "~" + digits + ".jpe"); break;
-      case 1: names.push_back("img_" + std::to_string(1000 + number % 9000) + ".jpg"); break;
-      case 2: names.push_back("report" + std::to_string(number % 100) + ".txt"); break;
-      default: names.push_back("d" + digits + ".dat"); break;
+      case 0:
+        names.push_back(aliasBase + "~" + digits + ".jpe");
+        break;
+      case 1:
+        names.push_back("img_" + std::to_string(1000 + number % 9000) + ".jpg");
+        break;
+      case 2:
+        names.push_back("report" + std::to_string(number % 100) + ".txt");
+        break;
+      default:
+        names.push_back("d" + digits + ".dat");
+        break;
     }
   }
   return names;

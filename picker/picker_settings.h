@@ -10,10 +10,10 @@
 struct PickerSettingsRecord {
   ShortStr<> OutputName;
   ShortStr<> Title;
-  bool MustExist;      // -e: accepted, no effect
-  int16_t MaxFiles;    // -m: accepted, no effect
-  bool WarnIfExists;   // -w: accepted, no effect
-  bool AllowMkdir;     // -n clears it: accepted, no effect
+  bool MustExist;     // -e: accepted, no effect
+  int16_t MaxFiles;   // -m: accepted, no effect
+  bool WarnIfExists;  // -w: accepted, no effect
+  bool AllowMkdir;    // -n clears it: accepted, no effect
   ShortStr<> Pattern;
   ShortStr<> CurrentDir;
   ShortStr<> DriveLetters;
@@ -22,9 +22,9 @@ struct PickerSettingsRecord {
   int16_t DialogTop;
   int16_t DialogWidth;
   int16_t DialogHeight;
-  uint8_t SavedAttr;   // the console as it was at start
+  uint8_t SavedAttr;  // the console as it was at start
   TextFile OutputFile;
-  ShortStr<> Result;   // the chosen path; empty after a cancel
+  ShortStr<> Result;  // the chosen path; empty after a cancel
   int16_t SavedX;
   int16_t SavedY;
 };

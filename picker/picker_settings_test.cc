@@ -12,8 +12,8 @@
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/test_hooks.h"
-#include "platform/test_temp_tree.h"
 #include "platform/test_machine.h"
+#include "platform/test_temp_tree.h"
 
 namespace {
 
@@ -88,7 +88,9 @@ class PickerSettingsTest : public PickerTest {
     return code == -1 ? 0 : code;
   }
 
-  std::string Bytes(const std::string& nameInSub) const { return tree_.Bytes("work/sub/" + nameInSub); }
+  std::string Bytes(const std::string& nameInSub) const {
+    return tree_.Bytes("work/sub/" + nameInSub);
+  }
 
   TempTree tree_;
 };
@@ -174,12 +176,13 @@ TEST_F(PickerSettingsTest, AStartDirectoryItsScanCannotNameWholeIsAUsageError) {
   SetArguments({"-o", "c:\\work\\sub\\out"});
   testing::internal::CaptureStdout();
   EXPECT_EQ(ExitCodeOf(ParsePickerCommandLine), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("start path too long\r\n") + kUsage);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            std::string("start path too long\r\n") + kUsage);
 }
 
 TEST_F(PickerSettingsTest, OptionsAreStoredAndValuesTakenAsTheyCome) {
-  Outcome all = Parse({"-o", "r", "-t", "Choose", "-e", "-m", "-1", "-w", "-n", "-i", "*.txt",
-                       "-d", "CDZ", "-v"});
+  Outcome all = Parse(
+      {"-o", "r", "-t", "Choose", "-e", "-m", "-1", "-w", "-n", "-i", "*.txt", "-d", "CDZ", "-v"});
   EXPECT_EQ(all.ExitCode, -1);
   EXPECT_EQ(all.Output, "");
   const PickerSettingsRecord& s = PickerSettings;

@@ -38,8 +38,8 @@ class TextWindowsTest : public PickerTest {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const int character = expectedCharacter(column, row);
-        const Cell want = character < 0 ? StartScreenCell(column, row)
-                                        : Cell{uint8_t(character), kFrameAttr};
+        const Cell want =
+            character < 0 ? StartScreenCell(column, row) : Cell{uint8_t(character), kFrameAttr};
         const Cell got = ScreenCell(column, row);
         ASSERT_EQ(got.Character, want.Character) << "column " << column << " row " << row;
         ASSERT_EQ(got.Attr, want.Attr) << "column " << column << " row " << row;
@@ -83,11 +83,11 @@ TEST_F(TextWindowsTest, BoxesDrawTheirBorderInTheCurrentAttributeAndNothingElse)
   for (const Case& c : cases) {
     SetUp();
     c.Style->DrawBox(c.Column, c.Row, c.Width, c.Height);
-    SCOPED_TRACE(testing::Message() << "box " << c.Column << "," << c.Row << " " << c.Width
-                                    << "x" << c.Height);
+    SCOPED_TRACE(testing::Message()
+                 << "box " << c.Column << "," << c.Row << " " << c.Width << "x" << c.Height);
     ExpectScreen([&](int column, int row) {
-      return FrameCharacter(*c.Style, c.Column, c.Row, c.Column + c.Width - 1,
-                            c.Row + c.Height - 1, column, row);
+      return FrameCharacter(*c.Style, c.Column, c.Row, c.Column + c.Width - 1, c.Row + c.Height - 1,
+                            column, row);
     });
   }
 }
@@ -108,9 +108,9 @@ TEST_F(TextWindowsTest, ClearBoxBlanksExactlyTheInterior) {
 }
 
 TEST_F(TextWindowsTest, LinesRunOverTheirRangeOnly) {
-  DrawLine(5, 2, 5, 4);        // vertical, rows 2-4
-  DrawDoubleLine(7, 6, 9, 1);  // horizontal on row 6; bottom unused
-  DrawLine(20, 9, 20, 8);      // bottom < top: nothing
+  DrawLine(5, 2, 5, 4);          // vertical, rows 2-4
+  DrawDoubleLine(7, 6, 9, 1);    // horizontal on row 6; bottom unused
+  DrawLine(20, 9, 20, 8);        // bottom < top: nothing
   DrawDoubleLine(30, 9, 25, 9);  // right < left: nothing
   ExpectScreen([](int column, int row) {
     if (column == 5 && row >= 2 && row <= 4) return 0xB3;
@@ -188,9 +188,8 @@ TEST_F(TextWindowsTest, RectangleOfMoreThan2048CellsIsSavedInPart) {
   BlankScreen();
   GotoXY(1, 1);
   RestoreScreen(area);
-  ExpectScreen([](int column, int row) {
-    return column > 78 || (column == 78 && row > 23) ? ' ' : -1;
-  });
+  ExpectScreen(
+      [](int column, int row) { return column > 78 || (column == 78 && row > 23) ? ' ' : -1; });
 }
 
 TEST_F(TextWindowsTest, EmptyRectangleSavesAndRestoresNothing) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process.h"
-#include "platform/test_fixture.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
+#include "platform/test_fixture.h"
 
 namespace {
 

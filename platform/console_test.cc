@@ -29,7 +29,7 @@ TEST_F(ConsoleTest, TextGoesToStandardOutputUntilTheFirstScreenOperation) {
   testing::internal::CaptureStdout();
   ConsoleWriteLine("usage: x");
   ConsoleWrite("second");
-  EXPECT_EQ(WhereX(), 1);  // reading the cursor and the attribute
+  EXPECT_EQ(WhereX(), 1);    // reading the cursor and the attribute
   EXPECT_EQ(TextAttr(), 7);  // do not start the screen
   ConsoleWriteLine("");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "usage: x\r\nsecond\r\n");

@@ -33,8 +33,10 @@ class DosPathTest : public PlatformTest {
     std::string host;
     int error = HostPathOf(dosPath, use, host);
     if (error != 0) return "error " + std::to_string(error);
-    if (host.compare(0, tree_.root().size(), tree_.root()) == 0) return "D" + host.substr(tree_.root().size());
-    if (host.compare(0, other_.root().size(), other_.root()) == 0) return "E" + host.substr(other_.root().size());
+    if (host.compare(0, tree_.root().size(), tree_.root()) == 0)
+      return "D" + host.substr(tree_.root().size());
+    if (host.compare(0, other_.root().size(), other_.root()) == 0)
+      return "E" + host.substr(other_.root().size());
     return host;
   }
 

@@ -86,8 +86,8 @@ int32_t PackHostTime(std::time_t t) {
     long Standard = 0;
   };
   thread_local Hour hour;
-  if (t < hour.Start || t >= hour.End || hour.Zone[0] != tzname[0] ||
-      hour.Zone[1] != tzname[1] || hour.Standard != timezone) {
+  if (t < hour.Start || t >= hour.End || hour.Zone[0] != tzname[0] || hour.Zone[1] != tzname[1] ||
+      hour.Standard != timezone) {
     hour = {};
     if (t <= -kFarSeconds || t >= kFarSeconds) return PackLocalTime(t);
     std::time_t start = t - ((t % 3600) + 3600) % 3600;

@@ -41,7 +41,8 @@ TEST(DosTimeTest, HostTimesPackInLocalTimeWithinTheDosRange) {
   ExpectDateTime(UnpackTime(PackHostTime(LocalTime(1980, 1, 1, 0, 0, 0))), 1980, 1, 1, 0, 0, 0);
   ExpectDateTime(UnpackTime(PackHostTime(LocalTime(2107, 12, 31, 23, 59, 59))), 2107, 12, 31, 23,
                  59, 58);
-  for (std::time_t before : {std::time_t{0}, LocalTime(1979, 12, 31, 23, 59, 59), std::time_t{-1} << 40}) {
+  for (std::time_t before :
+       {std::time_t{0}, LocalTime(1979, 12, 31, 23, 59, 59), std::time_t{-1} << 40}) {
     ExpectDateTime(UnpackTime(PackHostTime(before)), 1980, 1, 1, 0, 0, 0);
   }
   for (std::time_t after : {LocalTime(2108, 1, 1, 0, 0, 0), std::time_t{1} << 60}) {

@@ -57,8 +57,7 @@ bool IsAtOrBelow(const std::string& path, const std::string& root) {
 }
 
 // Only a directory can be a drive; any other entry is skipped.
-void AddDrive(DriveMap& map, char letter, const std::string& hostDir,
-              const std::string& label) {
+void AddDrive(DriveMap& map, char letter, const std::string& hostDir, const std::string& label) {
   uint8_t number = DriveNumber(letter);
   struct stat info;
   if (number < 1 || number > kLastDrive || hostDir.empty() || stat(hostDir.c_str(), &info) != 0 ||
@@ -204,8 +203,7 @@ int32_t DiskFree(uint8_t drive) {
   std::string root = DriveRoot(drive);
   struct statvfs fs;
   if (root.empty() || statvfs(root.c_str(), &fs) != 0) return -1;
-  unsigned long long bytes =
-      static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+  unsigned long long bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
   return static_cast<int32_t>(std::min<unsigned long long>(bytes, 2147483647));
 }
 

@@ -22,7 +22,10 @@ class EnvironmentMap {
     char* cwd = getcwd(nullptr, 0);
     saved_ = cwd;
     std::free(cwd);
-    if (dosDrives) setenv("DOSDRIVES", dosDrives, 1); else unsetenv("DOSDRIVES");
+    if (dosDrives)
+      setenv("DOSDRIVES", dosDrives, 1);
+    else
+      unsetenv("DOSDRIVES");
     EXPECT_EQ(chdir(workDir.c_str()), 0);
     ResetDriveMap();
   }

@@ -24,8 +24,7 @@ class PageArray {
 
  public:
   explicit PageArray(size_t count)
-      : values_(count ? static_cast<T*>(MapPages(count * sizeof(T))) : nullptr),
-        count_(count) {}
+      : values_(count ? static_cast<T*>(MapPages(count * sizeof(T))) : nullptr), count_(count) {}
   ~PageArray() { ReleaseBefore(count_); }
   PageArray(const PageArray&) = delete;
   PageArray& operator=(const PageArray&) = delete;

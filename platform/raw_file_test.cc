@@ -1,9 +1,8 @@
 #include "platform/raw_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -50,17 +49,18 @@ TEST_F(RawFileTest, OpensUseTheModeInForce) {
   chmod(tree_.At("ro.txt").c_str(), 0444);
   // 1: the read/write open of mode 2 failed as it must; 2: the read open of
   // mode 64 read the whole file.
-  EXPECT_EQ(RunWithoutRoot(tree_, [] {
-              RawFile file;
-              SetFileMode(2);
-              if (RawReset(file, "D:\\ro.txt") != kAccessDenied) return 0;
-              SetFileMode(64);
-              if (RawReset(file, "D:\\ro.txt") != 0) return 1;
-              char buffer[9];
-              int read = RawBlockRead(file, buffer, 9);
-              RawClose(file);
-              return read == 9 ? 2 : 1;
-            }),
+  EXPECT_EQ(RunWithoutRoot(tree_,
+                           [] {
+                             RawFile file;
+                             SetFileMode(2);
+                             if (RawReset(file, "D:\\ro.txt") != kAccessDenied) return 0;
+                             SetFileMode(64);
+                             if (RawReset(file, "D:\\ro.txt") != 0) return 1;
+                             char buffer[9];
+                             int read = RawBlockRead(file, buffer, 9);
+                             RawClose(file);
+                             return read == 9 ? 2 : 1;
+                           }),
             2);
 }
 

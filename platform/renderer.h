@@ -44,9 +44,9 @@ class Renderer {
   int rows_ = 0;
   int columns_ = 0;
   Cell shown_[kScreenRows][kScreenColumns] = {};
-  uint8_t sgrAttr_ = 7;        // the colours the terminal writes in
-  int cursorX_ = 0;            // where the terminal's cursor is shown,
-  int cursorY_ = 0;            // 0 when hidden
+  uint8_t sgrAttr_ = 7;  // the colours the terminal writes in
+  int cursorX_ = 0;      // where the terminal's cursor is shown,
+  int cursorY_ = 0;      // 0 when hidden
 };
 
 #endif  // PLATFORM_RENDERER_H_

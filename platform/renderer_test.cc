@@ -21,8 +21,7 @@ namespace {
 class FakeTerminal {
  public:
   FakeTerminal(int rows, int columns)
-      : rows_(rows), columns_(columns), glyphs_(rows * columns, "?"),
-        sgrs_(rows * columns, "") {}
+      : rows_(rows), columns_(columns), glyphs_(rows * columns, "?"), sgrs_(rows * columns, "") {}
 
   void Receive(const std::string& out) {
     size_t i = 0;
@@ -89,8 +88,7 @@ void ExpectShowsScreen(const FakeTerminal& terminal, const ScreenImage& screen, 
   for (int row = 1; row <= std::min(rows, kScreenRows); ++row) {
     for (int column = 1; column <= std::min(columns, kScreenColumns); ++column) {
       Cell cell = screen.Cells[row - 1][column - 1];
-      ASSERT_EQ(terminal.Glyph(row, column), Cp437Glyph(cell.Character))
-          << row << "," << column;
+      ASSERT_EQ(terminal.Glyph(row, column), Cp437Glyph(cell.Character)) << row << "," << column;
       ASSERT_EQ(terminal.Sgr(row, column), AttributeSgr(cell.Attr)) << row << "," << column;
     }
   }

@@ -1,8 +1,8 @@
 // The host's print spooler: `lp -s`, found through PATH and never through a
 // shell, reading a document from a pipe. While a spooler runs, a signal that
 // ends the process kills it first (from the platform's fatal-signal
-// routines, whichever platform handler takes the signal), so that the pipe closing with the process is never read as a complete
-// document.
+// routines, whichever platform handler takes the signal), so that the pipe closing with the process
+// is never read as a complete document.
 #ifndef PLATFORM_SPOOLER_H_
 #define PLATFORM_SPOOLER_H_
 

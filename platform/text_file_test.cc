@@ -105,10 +105,11 @@ TEST_F(TextFileTest, OpenFailuresAreReturned) {
 TEST_F(TextFileTest, ReadOnlyFileCannotBeRewritten) {
   tree_.File("ro.txt", "keep");
   chmod(tree_.At("ro.txt").c_str(), 0444);
-  EXPECT_EQ(RunWithoutRoot(tree_, []() -> int {
-              TextFile file;
-              return TextRewrite(file, "D:\\ro.txt");
-            }),
+  EXPECT_EQ(RunWithoutRoot(tree_,
+                           []() -> int {
+                             TextFile file;
+                             return TextRewrite(file, "D:\\ro.txt");
+                           }),
             kAccessDenied);
   EXPECT_EQ(tree_.Bytes("ro.txt"), "keep");
 }

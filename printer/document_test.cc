@@ -1,4 +1,3 @@
-#include "platform/test_hooks.h"
 #include "printer/document.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +8,11 @@
 #include "platform/args.h"
 #include "platform/drives.h"
 #include "platform/test_fixture.h"
+#include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
-#include "printer/printer_test_support.h"
 #include "printer/header_cache.h"
 #include "printer/printer_settings.h"
+#include "printer/printer_test_support.h"
 
 namespace {
 
@@ -59,9 +59,10 @@ TEST_F(PrintAllFilesTest, PrologueMessagesInOrderAndTrailer) {
   for (const std::string& line : lines) {
     if (line.starts_with("% ")) comments.push_back(line);
   }
-  EXPECT_EQ(comments, (std::vector<std::string>{"% check here if vert is <100, and if so start a new page",
-                                                "% begin " + one, "% end " + one, "% begin " + two,
-                                                "% end " + two, "% done"}));
+  EXPECT_EQ(comments,
+            (std::vector<std::string>{"% check here if vert is <100, and if so start a new page",
+                                      "% begin " + one, "% end " + one, "% begin " + two,
+                                      "% end " + two, "% done"}));
   EXPECT_EQ(lines[lines.size() - 2], "");
   EXPECT_EQ(lines.back(), "% done");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "/headerfrom (first) def"), lines.end());
@@ -71,10 +72,13 @@ TEST_F(PrintAllFilesTest, OutputThatCannotBeCreatedIsAUsageError) {
   TempTree tree;
   tree.File("one", "");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ExitCodeOf([&] { RunWithArguments({"-o", tree.At("none/out.ps"), tree.At("one")}); }),
+  EXPECT_EQ(ExitCodeOf([&] {
+              RunWithArguments({"-o", tree.At("none/out.ps"), tree.At("one")});
+            }),
             1);
   const std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(shown.starts_with("could not write to " + tree.At("none/out.ps") + "\r\npscribe -- print message"))
+  EXPECT_TRUE(shown.starts_with("could not write to " + tree.At("none/out.ps") +
+                                "\r\npscribe -- print message"))
       << shown;
 }
 

@@ -28,7 +28,8 @@ uint8_t LineKey(int position) { return uint8_t(UpperChar(char(BufferByte(positio
 bool EndsLineAt(int position) {
   const uint8_t c = BufferByte(position);
   if (c == kLineFeed) return true;
-  return c == kCarriageReturn && position < kHeadBufferSize && BufferByte(position + 1) != kLineFeed;
+  return c == kCarriageReturn && position < kHeadBufferSize &&
+         BufferByte(position + 1) != kLineFeed;
 }
 
 // The first position from `from` to `last` whose byte is a CR or an LF, or
@@ -37,8 +38,8 @@ int NextCrOrLf(int from, int last) {
   int position = from;
   while (position <= last) {
     if (position - 1 + kChunkSize <= kHeadBufferSize) {
-      const ChunkMarks marks = MarkBytes(HeaderCache.HeadBuffer + position - 1, kLineFeed,
-                                         kCarriageReturn, kLineFeed);
+      const ChunkMarks marks =
+          MarkBytes(HeaderCache.HeadBuffer + position - 1, kLineFeed, kCarriageReturn, kLineFeed);
       if (marks.Any()) return std::min(position + marks.First(), last + 1);
       position += kChunkSize;
     } else {
@@ -72,8 +73,7 @@ bool FillHeadBuffer(const ShortStr<>& fileName) {
 // Indexes the lines of the header block. The scan covers the whole buffer;
 // entries past BytesRead read as empty lines and never match.
 void RebuildLineIndex() {
-  std::fill(std::begin(HeaderCache.LineIndex), std::end(HeaderCache.LineIndex),
-            IndexEntry{0, -1});
+  std::fill(std::begin(HeaderCache.LineIndex), std::end(HeaderCache.LineIndex), IndexEntry{0, -1});
   // The block ends at the first empty line: a message that begins with one
   // has no headers.
   if (HeaderCache.BytesRead > 0 &&

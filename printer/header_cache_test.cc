@@ -81,8 +81,8 @@ TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
 }
 
 TEST_F(HeaderCacheTest, AMessageThatBeginsWithAnEmptyLineHasNoHeaders) {
-  for (const char* bytes : {"\nSubject: body\n", "\r\nSubject: body\r\n", "\rSubject: body\r",
-                            "\n\nSubject: body\n"}) {
+  for (const char* bytes :
+       {"\nSubject: body\n", "\r\nSubject: body\r\n", "\rSubject: body\r", "\n\nSubject: body\n"}) {
     ResetHeaderCache();
     EXPECT_EQ(Lookup(tree_.File("msg", bytes), "subject:"), "") << testing::PrintToString(bytes);
   }
@@ -111,25 +111,29 @@ TEST_F(HeaderCacheTest, LongLinesAreCutAt255Characters) {
   EXPECT_EQ(Lookup(file, "subject:"), std::string(255 - 9, 'a'));
 
   // Joining stops at 255 characters as well.
-  const std::string joined =
-      tree_.File("joined", "Subject: " + std::string(200, 'a') + "\n " + std::string(100, 'b') + "\n\n");
+  const std::string joined = tree_.File(
+      "joined", "Subject: " + std::string(200, 'a') + "\n " + std::string(100, 'b') + "\n\n");
   EXPECT_EQ(Lookup(joined, "subject:"), std::string(200, 'a') + " " + std::string(54, 'b'));
 }
 
 TEST_F(HeaderCacheTest, ReferencesDropTheirFirstWordPast200Characters) {
   const std::string value = "<w1> " + std::string(95, 'x');  // 100 characters
-  const std::string at200 = tree_.File("at200", "References: " + value + "\n " + std::string(100, 'y') + "\n\n");
+  const std::string at200 =
+      tree_.File("at200", "References: " + value + "\n " + std::string(100, 'y') + "\n\n");
   EXPECT_EQ(Lookup(at200, "references:"), value + " " + std::string(100, 'y'));
 
-  const std::string at201 = tree_.File("at201", "References: " + value + "\n " + std::string(101, 'y') + "\n\n");
+  const std::string at201 =
+      tree_.File("at201", "References: " + value + "\n " + std::string(101, 'y') + "\n\n");
   EXPECT_EQ(Lookup(at201, "references:"), std::string(95, 'x') + " " + std::string(101, 'y'));
 
   // One word at most per continuation line, and only for References.
-  const std::string twice = tree_.File(
-      "twice", "References: <a> <b> <c>\n " + std::string(197, 'y') + "\n " + std::string(190, 'z') + "\n\n");
+  const std::string twice =
+      tree_.File("twice", "References: <a> <b> <c>\n " + std::string(197, 'y') + "\n " +
+                              std::string(190, 'z') + "\n\n");
   EXPECT_EQ(Lookup(twice, "references:"),
             "<c> " + std::string(197, 'y') + " " + std::string(53, 'z'));
-  const std::string subject = tree_.File("subject", "Subject: " + value + "\n " + std::string(101, 'y') + "\n\n");
+  const std::string subject =
+      tree_.File("subject", "Subject: " + value + "\n " + std::string(101, 'y') + "\n\n");
   EXPECT_EQ(Lookup(subject, "subject:"), value + " " + std::string(101, 'y'));
 }
 

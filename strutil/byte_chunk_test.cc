@@ -17,7 +17,8 @@ TEST(ByteChunkTest, MarksTheWantedBytesWhereverTheyStand) {
       ASSERT_TRUE(marks.Any()) << position;
       EXPECT_EQ(marks.First(), position) << chunk;
       for (int i = 0; i < kChunkSize; ++i) {
-        EXPECT_EQ(marks.At(i), i == position || (i == position + 3 && i < kChunkSize)) << chunk << " " << i;
+        EXPECT_EQ(marks.At(i), i == position || (i == position + 3 && i < kChunkSize))
+            << chunk << " " << i;
       }
     }
   }

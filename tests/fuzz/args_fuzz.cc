@@ -67,12 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!holdable) {
-    if (endCode != kNotEnoughMemory) PropertyFailed("a word that cannot be held is runtime error 8");
+    if (endCode != kNotEnoughMemory)
+      PropertyFailed("a word that cannot be held is runtime error 8");
     return 0;
   }
   if (endCode != -1) PropertyFailed("a holdable command line is taken", std::to_string(endCode));
   if (ArgCount() != int(expected.size())) {
-    PropertyFailed("word count", std::to_string(ArgCount()) + " != " + std::to_string(expected.size()));
+    PropertyFailed("word count",
+                   std::to_string(ArgCount()) + " != " + std::to_string(expected.size()));
   }
   for (size_t i = 0; i < expected.size(); ++i) {
     if (ArgText(int16_t(i + 1)) != expected[i]) {

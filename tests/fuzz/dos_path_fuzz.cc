@@ -99,7 +99,8 @@ void CheckResolved(std::string_view dosPath, PathUse use, const Resolved& r) {
   // A new file is named as typed.
   if (use == PathUse::kCreate && lstat(r.HostPath.c_str(), &st) != 0) {
     std::string_view typed = dosPath;
-    if (typed.size() >= 2 && typed[1] == ':' && std::isalpha(uint8_t(typed[0]))) typed.remove_prefix(2);
+    if (typed.size() >= 2 && typed[1] == ':' && std::isalpha(uint8_t(typed[0])))
+      typed.remove_prefix(2);
     while (!typed.empty() && (typed.back() == '\\' || typed.back() == '/')) typed.remove_suffix(1);
     typed.remove_prefix(std::min(typed.find_last_of("\\/") + 1, typed.size()));
     if (r.HostPath.substr(r.HostPath.rfind('/') + 1) != typed) {
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (start < path.size() && (path[start] == '\\' || path[start] == '/') && path.size() <= 250) {
     std::string climbing = path.substr(0, start + 1) + "..\\" + path.substr(start + 1);
     if (!(Resolve(climbing, PathUse::kExisting) == existing)) {
-      PropertyFailed("\"..\" at a drive's root stays there", Shown(path) + " vs " + Shown(climbing));
+      PropertyFailed("\"..\" at a drive's root stays there",
+                     Shown(path) + " vs " + Shown(climbing));
     }
   }
   return 0;

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ResetHeaderCache();
   const std::string value = Lookup("D:\\RAW.TXT", header);
-  if (value.find_first_of("\r\n") != std::string::npos) PropertyFailed("no line end in a value", Shown(value));
+  if (value.find_first_of("\r\n") != std::string::npos)
+    PropertyFailed("no line end in a value", Shown(value));
   if (Lookup("D:\\RAW.TXT", header) != value) PropertyFailed("a cached lookup gives the same");
   if (Lookup("D:\\RAW.TXT", UpperCase(header)) != value ||
       Lookup("D:\\RAW.TXT", LowerCase(header)) != value) {
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextFile file;
     if (TextReset(file, "D:\\RAW.TXT") != 0) PropertyFailed("opening the message");
     CacheHeaderBlock("D:\\RAW.TXT", file);
-    if (Lookup("D:\\RAW.TXT", header) != value) PropertyFailed("the open file's header block gives the same");
+    if (Lookup("D:\\RAW.TXT", header) != value)
+      PropertyFailed("the open file's header block gives the same");
     TextClose(file);
   }
 
@@ -130,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteHostFile(DriveDTree().At(forms[i][0]), InForm(lines, ended, forms[i][1]));
     std::string formValue = Lookup(dosNames[i], header);
     if (formValue != value) {
-      PropertyFailed("mixed, LF, CR LF and CR line ends give the same value",
-                     Shown(value) + " as read, " + Shown(formValue) + " with " + Shown(forms[i][1]));
+      PropertyFailed(
+          "mixed, LF, CR LF and CR line ends give the same value",
+          Shown(value) + " as read, " + Shown(formValue) + " with " + Shown(forms[i][1]));
     }
   }
   return 0;

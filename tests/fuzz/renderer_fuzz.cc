@@ -47,7 +47,9 @@ const std::map<std::string, int>& GlyphBytes() {
 class Terminal {
  public:
   Terminal(int rows, int columns)
-      : rows_(rows), columns_(columns), glyph_(rows * columns, kUnknown),
+      : rows_(rows),
+        columns_(columns),
+        glyph_(rows * columns, kUnknown),
         attr_(rows * columns, -1) {}
 
   void Receive(std::string_view out) {
@@ -96,23 +98,26 @@ class Terminal {
           return " at row " + std::to_string(row) + " column " + std::to_string(column);
         };
         if (row > kScreenRows || column > kScreenColumns) {
-          if (glyph != ' ' || attr != kDefault) PropertyFailed("outside the screen stays blank" + at());
+          if (glyph != ' ' || attr != kDefault)
+            PropertyFailed("outside the screen stays blank" + at());
           continue;
         }
         Cell cell = ScreenCell(column, row);
         if (glyph != cell.Character &&
             (glyph == kUnknown || Cp437Glyph(uint8_t(glyph)) != Cp437Glyph(cell.Character))) {
-          PropertyFailed("the cell's glyph" + at(),
-                         "that of byte " + std::to_string(glyph) + " for byte " + std::to_string(cell.Character));
+          PropertyFailed("the cell's glyph" + at(), "that of byte " + std::to_string(glyph) +
+                                                        " for byte " +
+                                                        std::to_string(cell.Character));
         }
         if (attr != (cell.Attr & 0x7f)) {
-          PropertyFailed("the cell's colours" + at(), std::to_string(attr) + " for attribute " +
-                                                        std::to_string(cell.Attr));
+          PropertyFailed("the cell's colours" + at(),
+                         std::to_string(attr) + " for attribute " + std::to_string(cell.Attr));
         }
       }
     }
     const int x = WhereX(), y = WhereY();
-    const bool inside = x <= std::min(columns_, kScreenColumns) && y <= std::min(rows_, kScreenRows);
+    const bool inside =
+        x <= std::min(columns_, kScreenColumns) && y <= std::min(rows_, kScreenRows);
     if (shown_ != inside) PropertyFailed(inside ? "the cursor shown" : "the cursor hidden");
     if (inside && (row_ != y || column_ != x)) {
       PropertyFailed("the cursor where the screen has it",
@@ -159,8 +164,10 @@ class Terminal {
     } else if (!question && final == 'm' && numbers.size() == 3 && numbers[0] == 0) {
       int fg = numbers[1], bg = numbers[2];
       bool bright = fg >= 90 && fg <= 97;
-      if (!(bright || (fg >= 30 && fg <= 37)) || bg < 40 || bg > 47) Fail("an unknown colour", out, at);
-      attrNow_ = (kDosOfAnsi[fg - (bright ? 90 : 30)] + (bright ? 8 : 0)) | kDosOfAnsi[bg - 40] << 4;
+      if (!(bright || (fg >= 30 && fg <= 37)) || bg < 40 || bg > 47)
+        Fail("an unknown colour", out, at);
+      attrNow_ = (kDosOfAnsi[fg - (bright ? 90 : 30)] + (bright ? 8 : 0)) | kDosOfAnsi[bg - 40]
+                                                                                << 4;
       if (attrNow_ == kDefault) attrNow_ |= kExplicit;
     } else {
       Fail("an unknown CSI sequence", out, at);
@@ -168,9 +175,9 @@ class Terminal {
   }
 
   int rows_, columns_;
-  std::vector<int> glyph_;  // the byte whose glyph is shown; kUnknown before clearing
-  std::vector<int> attr_;  // -1 while unknown
-  int attrNow_ = -1;      // what the terminal writes and clears in; -1 unknown
+  std::vector<int> glyph_;    // the byte whose glyph is shown; kUnknown before clearing
+  std::vector<int> attr_;     // -1 while unknown
+  int attrNow_ = -1;          // what the terminal writes and clears in; -1 unknown
   int row_ = 0, column_ = 0;  // 0 while unknown
   bool shown_ = true;
 };

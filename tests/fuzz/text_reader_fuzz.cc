@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!TextEoln(file)) PropertyFailed("Eoln holds at the end of the file");
   TextClose(file);
-  if (got != expected) PropertyFailed("the pieces of the lines", Joined(got) + "!=\n" + Joined(expected));
+  if (got != expected)
+    PropertyFailed("the pieces of the lines", Joined(got) + "!=\n" + Joined(expected));
   return 0;
 }

@@ -50,7 +50,8 @@ std::string Mapped(std::string_view text, char (*f)(char)) {
   return out;
 }
 
-void Check(const ShortStr<12>& name, std::string_view pattern, bool expected, std::string_view why) {
+void Check(const ShortStr<12>& name, std::string_view pattern, bool expected,
+           std::string_view why) {
   if (MatchesPattern(name, ShortStr<>(pattern)) != expected) {
     PropertyFailed(why, Shown(name.view()) + (expected ? " should match " : " should not match ") +
                             Shown(pattern));
