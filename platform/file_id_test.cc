@@ -27,6 +27,7 @@ TEST_F(TextFileTest, FileIdsAreEqualForTheNamesOfOneFile) {
   tree_.File("short.txt", "y");
   tree_.File("nul", "a file called nul");
   ASSERT_EQ(symlink(tree_.At("long name.txt").c_str(), tree_.At("link").c_str()), 0);
+  ASSERT_EQ(symlink(tree_.At("missing").c_str(), tree_.At("dangling").c_str()), 0);
   SetCurrentDirectory('D', tree_.root());
   struct Case {
     const char* A;
@@ -38,8 +39,13 @@ TEST_F(TextFileTest, FileIdsAreEqualForTheNamesOfOneFile) {
       {"D:\\SHORT.TXT", "d:/short.txt", true},          // in another case
       {"D:\\link", "LONGNA~1.TXT", true},               // through a link
       {"D:\\short.txt", "D:\\long name.txt", false},
-      {"NUL", "D:\\nul", false},  // the device is not the file named like it
-      {"nul", "nul", false},      // a device has no identity
+      // Names in the current directory: exact host names, or looked up.
+      {"long name.txt", "D:\\LONGNA~1.TXT", true},
+      {"short.txt", "SHORT.TXT", true},
+      {"link", "long name.txt", true},
+      {"dangling", "dangling", false},  // a link to nothing names nothing
+      {"NUL", "D:\\nul", false},        // the device is not the file named like it
+      {"nul", "nul", false},            // a device has no identity
       {"D:\\missing", "D:\\missing", false},
       {"D:\\missing", "D:\\other", false},
   };

@@ -120,12 +120,15 @@ bool ConsoleInputIdentity(dev_t& device, ino_t& inode) {
 }
 
 bool HostFileIdentity(ShortStr<> name, dev_t& device, ino_t& inode) {
+  if (DeviceNamed(name) != nullptr) return false;
   std::string hostPath;
   struct stat info;
-  if (DeviceNamed(name) != nullptr || HostPathOf(name, PathUse::kExisting, hostPath) != 0 ||
-      stat(hostPath.c_str(), &info) != 0) {
-    return false;
-  }
+  // As OpenExistingFile opens it: a plain name as the exact host name
+  // first, which costs one call where a lookup costs two.
+  const bool found =
+      (PlainHostPath(name, hostPath) && stat(hostPath.c_str(), &info) == 0) ||
+      (HostPathOf(name, PathUse::kExisting, hostPath) == 0 && stat(hostPath.c_str(), &info) == 0);
+  if (!found) return false;
   device = info.st_dev;
   inode = info.st_ino;
   return true;
