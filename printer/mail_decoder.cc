@@ -3,8 +3,6 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -71,10 +69,7 @@ HeaderBlock ReadHeaderBlock(std::string_view raw) {
   HeaderBlock block;
   size_t pos = 0;
   while (pos < raw.size()) {
-    size_t end = pos;
-    while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n') ++end;
-    const std::string_view line = raw.substr(pos, end - pos);
-    pos = std::min(raw.size(), end + (raw.substr(end, 2) == "\r\n" ? 2 : 1));
+    const std::string_view line = NextLine(raw, pos);
     if (line.empty()) {
       block.Ended = true;
       block.Body = raw.substr(pos);
@@ -109,31 +104,9 @@ void AddLine(std::string text, bool inHeaderBlock, std::vector<DisplayLine>& lin
   lines.push_back({std::move(text), inHeaderBlock});
 }
 
-// Bytes that MadeSafe leaves as they are: printable ASCII and the tab.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
-  plain['\t'] = true;
-  return plain;
-}();
-
-// The lines of utf8 (as SplitLines splits them), made safe. One pass finds
-// a line's end and whether it needs MadeSafe at all: most lines do not.
+// The lines of utf8, made safe.
 void AddText(std::string_view utf8, std::vector<DisplayLine>& lines) {
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    size_t end = pos;
-    bool plain = true;
-    for (; end < utf8.size(); ++end) {
-      const char c = utf8[end];
-      if (kPlainBytes[uint8_t(c)]) continue;
-      if (c == '\n' || c == '\r') break;
-      plain = false;
-    }
-    const std::string_view line = utf8.substr(pos, end - pos);
-    AddLine(plain ? std::string(line) : MadeSafe(line), false, lines);
-    pos = end + (utf8.substr(end, 2) == "\r\n" ? 2 : 1);
-  }
+  for (size_t pos = 0; pos < utf8.size();) AddLine(MadeSafe(NextLine(utf8, pos)), false, lines);
 }
 
 // Text of no declared charset, converted only where it is not UTF-8 (most
@@ -160,8 +133,8 @@ void AddHeaderLines(const HeaderBlock& block, std::vector<DisplayLine>& lines) {
       text += line;
     }
     const std::string decoded = DecodeEncodedWords(text);
-    for (std::string_view line : SplitLines(decoded)) {
-      AddLine(MadeSafe(line), true, lines);
+    for (size_t pos = 0; pos < decoded.size();) {
+      AddLine(MadeSafe(NextLine(decoded, pos)), true, lines);
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "strutil/byte_chunk.h"
+
 namespace printer {
 namespace {
 
@@ -224,16 +226,21 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = pos;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+std::string_view NextLine(std::string_view text, size_t& pos) {
+  const size_t start = pos;
+  // Sixteen bytes at a time up to the chunk that holds the line end: every
+  // body line of a message is found here.
+  while (pos + kChunkSize <= text.size() && !MarkBytes(text.data() + pos, '\r', '\n', '\n').Any()) {
+    pos += kChunkSize;
   }
-  return lines;
+  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
+  const std::string_view line = text.substr(start, pos - start);
+  if (text.substr(pos, 2) == "\r\n") {
+    pos += 2;
+  } else if (pos < text.size()) {
+    ++pos;
+  }
+  return line;
 }
 
 }  // namespace printer

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace printer {
 
@@ -41,9 +40,11 @@ std::string MadeSafe(std::string_view text);
 // (charset and field names).
 bool EqualNoCase(std::string_view a, std::string_view b);
 
-// The lines of text, ended by CR LF, LF or a bare CR; a line end at the very
-// end makes no empty line after it, and empty text has no lines.
-std::vector<std::string_view> SplitLines(std::string_view text);
+// The line of text that starts at pos (pos < text.size()), without its
+// line end: CR LF, LF or a bare CR, or none at the end of text. pos moves
+// past the line end, so that a line end at the very end is followed by no
+// empty line; empty text has no lines.
+std::string_view NextLine(std::string_view text, size_t& pos);
 
 }  // namespace printer
 
