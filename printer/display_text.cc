@@ -101,7 +101,7 @@ int BreakRank(char32_t base) {
 
 char32_t NextCodePoint(std::string_view text, size_t& pos) {
   size_t length;
-  const int32_t c = printer::CodePointAt(text, pos, length);
+  const int32_t c = CodePointAt(text, pos, length);
   pos += length;
   return c < 0 ? kReplacement : char32_t(c);
 }

@@ -5,7 +5,6 @@
 #include "printer/mail_text.h"
 #include "printer/transfer_encoding.h"
 
-namespace printer {
 namespace {
 
 struct EncodedWord {
@@ -131,5 +130,3 @@ std::string DecodeEncodedWords(std::string_view text) {
   out += UndeclaredToUtf8(text.substr(plainStart));
   return out;
 }
-
-}  // namespace printer

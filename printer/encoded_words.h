@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-namespace printer {
-
 // text with its encoded words decoded, wherever they stand (also inside a
 // word or in quotes, as mail programs write them). The blanks, tabs and
 // line ends between two encoded words are dropped, and the bytes of
@@ -18,7 +16,5 @@ namespace printer {
 // keeps its characters; what the words decode to is made safe (see
 // MadeSafe), so the line ends in the result are those of text.
 std::string DecodeEncodedWords(std::string_view text);
-
-}  // namespace printer
 
 #endif  // PRINTER_ENCODED_WORDS_H_

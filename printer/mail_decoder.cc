@@ -10,7 +10,6 @@
 #include "printer/mail_text.h"
 #include "printer/transfer_encoding.h"
 
-namespace printer {
 namespace {
 
 // GMime's global state (charset tables, type registry), set up once for the
@@ -402,5 +401,3 @@ DecodedMessage DecodeMessage(std::string_view rawMessage) {
   }
   return decoded;
 }
-
-}  // namespace printer

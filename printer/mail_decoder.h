@@ -36,8 +36,6 @@
 #include <string_view>
 #include <vector>
 
-namespace printer {
-
 // One line of a message as a mail reader shows it: UTF-8, no line break, no
 // control characters but '\t'.
 struct DisplayLine {
@@ -56,7 +54,5 @@ struct DecodedMessage {
 // Decodes a whole raw message (RFC 5322 + MIME). Never fails: broken MIME
 // shows what can be decoded and the rest as it stands, made safe.
 DecodedMessage DecodeMessage(std::string_view rawMessage);
-
-}  // namespace printer
 
 #endif  // PRINTER_MAIL_DECODER_H_

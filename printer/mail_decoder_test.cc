@@ -7,9 +7,6 @@
 namespace {
 
 using namespace std::string_literals;
-using printer::DecodedMessage;
-using printer::DecodeMessage;
-using printer::DisplayLine;
 
 // The lines as one text, a line each: "H " before a header field line,
 // two blanks before any other.

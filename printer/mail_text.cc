@@ -9,7 +9,6 @@
 
 #include "strutil/byte_chunk.h"
 
-namespace printer {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -242,5 +241,3 @@ std::string_view NextLine(std::string_view text, size_t& pos) {
   }
   return line;
 }
-
-}  // namespace printer

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-namespace printer {
-
 // bytes, written in the MIME charset named charset (any case), as UTF-8.
 // A sequence the charset does not define becomes U+FFFD and the rest goes
 // on. ISO-8859-1 reads as its superset Windows-1252; no charset, US-ASCII
@@ -45,7 +43,5 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // past the line end, so that a line end at the very end is followed by no
 // empty line; empty text has no lines.
 std::string_view NextLine(std::string_view text, size_t& pos);
-
-}  // namespace printer
 
 #endif  // PRINTER_MAIL_TEXT_H_

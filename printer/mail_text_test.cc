@@ -7,8 +7,6 @@
 
 namespace {
 
-using printer::NextLine;
-
 // The lines of text as NextLine reads them, one after another.
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;

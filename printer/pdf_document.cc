@@ -366,7 +366,7 @@ void PdfFormat::DrawLine(std::string_view text) {
 
 void PdfFormat::AddMessage(TextFile& /*output*/, ShortStr<> fileName) {
   const std::string raw = ReadWholeFile(fileName);
-  const printer::DecodedMessage message = printer::DecodeMessage(raw);
+  const DecodedMessage message = DecodeMessage(raw);
   from_ = Heading(message.From);
   date_ = Heading(message.Date);
   const std::string title = !message.Subject.empty() ? message.Subject
@@ -380,7 +380,7 @@ void PdfFormat::AddMessage(TextFile& /*output*/, ShortStr<> fileName) {
   LineKind previousKind = kPlainLine;
   int32_t piecesRead = 0;
   const int32_t maxLines = PrinterSettings.MaxLines;
-  for (const printer::DisplayLine& line : message.Lines) {
+  for (const DisplayLine& line : message.Lines) {
     for (const std::string_view piece : PiecesOf(line.Text)) {
       if (maxLines != 0 && piecesRead >= maxLines) break;
       ++piecesRead;

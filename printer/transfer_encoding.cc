@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-namespace printer {
 namespace {
 
 // The value of a base64 digit; -1 for any other character.
@@ -116,5 +115,3 @@ std::string DecodeQuotedPrintable(std::string_view encoded) {
   }
   return decoded;
 }
-
-}  // namespace printer

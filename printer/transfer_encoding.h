@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace printer {
-
 struct Base64Decoded {
   std::string Bytes;           // what the valid lines decode to
   std::string_view NotBase64;  // the input from the first line that is not base64, else empty
@@ -32,7 +30,5 @@ std::string DecodeQuotedPrintable(std::string_view encoded);
 // as quoted-printable and the Q encoding of header words both write one;
 // -1 where no such escape starts at text[at].
 int HexEscapeAt(std::string_view text, size_t at);
-
-}  // namespace printer
 
 #endif  // PRINTER_TRANSFER_ENCODING_H_

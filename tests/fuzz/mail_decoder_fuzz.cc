@@ -93,10 +93,10 @@ std::string QuotedPrintable(std::string_view bytes) {
 }
 
 // The body's lines: after the header block and the empty line ending it.
-std::vector<std::string> BodyOf(const printer::DecodedMessage& message) {
+std::vector<std::string> BodyOf(const DecodedMessage& message) {
   std::vector<std::string> lines;
   bool inBody = false;
-  for (const printer::DisplayLine& line : message.Lines) {
+  for (const DisplayLine& line : message.Lines) {
     if (inBody) lines.push_back(line.Text);
     inBody = inBody || !line.InHeaderBlock;
   }
@@ -107,14 +107,14 @@ std::vector<std::string> BodyOf(const printer::DecodedMessage& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
-  const printer::DecodedMessage message = printer::DecodeMessage(raw);
+  const DecodedMessage message = DecodeMessage(raw);
 
   size_t total = 0;
   for (const std::string* value : {&message.From, &message.Date, &message.Subject}) {
     if (!IsSafeText(*value)) PropertyFailed("header values are safe text", Shown(*value));
     total += value->size();
   }
-  for (const printer::DisplayLine& line : message.Lines) {
+  for (const DisplayLine& line : message.Lines) {
     if (!IsSafeText(line.Text)) PropertyFailed("lines are safe text", Shown(line.Text));
     total += line.Text.size() + 1;
   }
@@ -139,18 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // from quoted-printable as it stands, alone or as the part of a multipart
   // (whose boundary neither encoding can write).
   const std::string type = "Content-Type: text/plain; charset=utf-8\n";
-  const std::vector<std::string> asItStands =
-      BodyOf(printer::DecodeMessage(type + "\n" + std::string(raw)));
+  const std::vector<std::string> asItStands = BodyOf(DecodeMessage(type + "\n" + std::string(raw)));
   const std::string encodedParts[] = {
       type + "Content-Transfer-Encoding: base64\n\n" + Base64(raw),
       type + "Content-Transfer-Encoding: quoted-printable\n\n" + QuotedPrintable(raw)};
   for (const std::string& part : encodedParts) {
-    if (BodyOf(printer::DecodeMessage(part)) != asItStands) {
+    if (BodyOf(DecodeMessage(part)) != asItStands) {
       PropertyFailed("the encoded body decodes to the body", Shown(part));
     }
     const std::string multipart =
         "Content-Type: multipart/mixed; boundary=\"-_\"\n\n---_\n" + part + "---_--\n";
-    if (BodyOf(printer::DecodeMessage(multipart)) != asItStands) {
+    if (BodyOf(DecodeMessage(multipart)) != asItStands) {
       PropertyFailed("the encoded part in a multipart decodes to the body", Shown(multipart));
     }
   }

@@ -299,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string expected;
   int pieces = 0;
-  for (const printer::DisplayLine& line : printer::DecodeMessage(message).Lines) {
+  for (const DisplayLine& line : DecodeMessage(message).Lines) {
     for (std::string_view piece : PiecesOf(line.Text)) {
       if (PrinterSettings.MaxLines != 0 && pieces >= PrinterSettings.MaxLines) break;
       ++pieces;
