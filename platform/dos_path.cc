@@ -75,8 +75,9 @@ bool PlainHostPath(ShortStr<> dosPath, std::string& hostPath) {
   }
   uint8_t drive = CurrentDrive();
   if (DriveRoot(drive).empty()) return false;
-  std::string dir = CurrentHostDir(drive);
-  hostPath = Joined(dir, name);
+  // Relative to the working directory, the host finds the file without a
+  // walk down from the root.
+  hostPath = CurrentDirIsWorkingDir() ? std::string(name) : Joined(CurrentHostDir(drive), name);
   return true;
 }
 

@@ -31,10 +31,11 @@ DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
 
 // For a DOS path that is one name (no drive, no separator, not "." or
 // ".."): the host path that name has as an exact host name in the current
-// directory, which HostPathOf gives too whenever an entry has that host
-// name (an exact host name is no other entry's DOS name). So a file can be
-// opened there first, and looked up only when that finds nothing. False for
-// any other path.
+// directory, which names what HostPathOf gives whenever an entry has that
+// host name (an exact host name is no other entry's DOS name). So a file
+// can be opened there first, and looked up only when that finds nothing.
+// The path is the name alone, relative to the working directory, when that
+// is the current directory. False for any other path.
 bool PlainHostPath(ShortStr<> dosPath, std::string& hostPath);
 
 // The drive a DOS path names: its "X:" prefix, else the current drive.

@@ -1,8 +1,10 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/drives.h"
@@ -102,6 +104,31 @@ TEST_F(DosPathTest, DriveOfPathIsThePrefixOrTheCurrentDrive) {
   EXPECT_EQ(DriveOfPath("Z:"), 26);
   EXPECT_EQ(DriveOfPath("\\x"), 4);
   EXPECT_EQ(DriveOfPath("1:x"), 4);
+}
+
+// A plain name's host path, which may be relative, names the file that
+// HostPathOf finds, whether or not the current directory is the process's
+// working directory.
+TEST_F(DosPathTest, PlainHostPathNamesTheFileHostPathOfFinds) {
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_EQ(chdir(tree_.At("sub").c_str()), 0);
+  ResetDriveMap();  // the working directory's drive is current again
+  struct Case {
+    const char* Name;
+    std::string CurrentDir;  // empty: the working directory
+  };
+  const Case cases[] = {{"file.txt", ""}, {"x.txt", other_.root()}};
+  for (const Case& c : cases) {
+    if (!c.CurrentDir.empty()) SetCurrentDirectory(char('A' + CurrentDrive() - 1), c.CurrentDir);
+    std::string plain, found;
+    ASSERT_TRUE(PlainHostPath(c.Name, plain)) << c.Name;
+    ASSERT_EQ(HostPathOf(c.Name, PathUse::kExisting, found), 0) << c.Name;
+    struct stat a, b;
+    ASSERT_EQ(stat(plain.c_str(), &a), 0) << plain;
+    ASSERT_EQ(stat(found.c_str(), &b), 0) << found;
+    EXPECT_TRUE(a.st_dev == b.st_dev && a.st_ino == b.st_ino) << plain << " and " << found;
+  }
+  ASSERT_EQ(chdir(saved.c_str()), 0);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct DriveMap {
   Drive Drives[kLastDrive + 1];  // by drive number, 1 = A
   uint8_t Current = 0;           // 0 while not known
   std::string CurrentDir;        // host directory of the current drive
+  std::string WorkingDir;        // the process's, as the map was made
 };
 
 // The host directory in canonical form (symbolic links resolved, so that it
@@ -90,6 +91,7 @@ void MapFromEnvironment(DriveMap& map) {
   }
   std::string workDir = cwd;
   std::free(cwd);
+  map.WorkingDir = workDir;
   size_t longest = 0;
   for (int d = 1; d <= kLastDrive; ++d) {
     const std::string& root = map.Drives[d].Root;
@@ -164,6 +166,11 @@ std::string DriveRoot(uint8_t drive) {
 std::string DriveLabel(uint8_t drive) {
   const Drive* d = MappedDrive(drive);
   return d ? d->Label : "";
+}
+
+bool CurrentDirIsWorkingDir() {
+  const DriveMap& map = Map();
+  return map.Current != 0 && map.CurrentDir == map.WorkingDir;
 }
 
 std::string CurrentHostDir(uint8_t drive) {

@@ -19,6 +19,10 @@ std::string DriveLabel(uint8_t drive);
 // is not mapped.
 std::string CurrentHostDir(uint8_t drive);
 
+// Whether the current drive's current directory is the process's working
+// directory, so that a host path relative to the latter names the same file.
+bool CurrentDirIsWorkingDir();
+
 // One entry of a drive-map text as written: its first character, the host
 // directory, and the label after the last colon (empty without one).
 struct DriveMapEntry {
