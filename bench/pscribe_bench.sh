@@ -9,6 +9,7 @@
 # Usage: bench/pscribe_bench.sh [PSCRIBE] [MESSAGES] [LINES_PER_MESSAGE] [RUNS]
 # (the defaults, 22909 messages of 120 lines, make about 100 MB)
 set -euo pipefail
+source "$(dirname "$0")/statistics.sh"
 pscribe=$(realpath "${1:-build/default/pscribe}")
 messages=${2:-22909}
 lines=${3:-120}
@@ -38,7 +39,7 @@ generate() {
 generate msgs "$messages" "$lines"
 bytes=$(cat msgs/* | wc -c)
 
-seconds() {  # command...: wall-clock seconds of one run
+wall_seconds() {  # command...: wall-clock seconds of one run
   local start end
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1
@@ -58,17 +59,16 @@ fi
 declare -A times
 for ((round = 0; round < runs; round++)); do
   for i in "${!labels[@]}"; do
-    times[$i]+="$(seconds bash -c "${commands[i]}") "
+    times[$i]+="$(wall_seconds bash -c "${commands[i]}") "
   done
 done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f", v[int((NR + 1) / 2)], v[1], v[NR]}'; }
 
 printf 'input: %d messages, %d bytes; %d runs each, interleaved; %s cores\n' "$messages" "$bytes" "$runs" "$(nproc)"
-read -r baseline _ <<<"$(median "${times[0]}")"
+read -r baseline _ <<<"$(median_range ${times[0]})"
 enscript_median=""
-((${#labels[@]} > 3)) && read -r enscript_median _ <<<"$(median "${times[3]}")"
+((${#labels[@]} > 3)) && read -r enscript_median _ <<<"$(median_range ${times[3]})"
 for i in "${!labels[@]}"; do
-  read -r med low high <<<"$(median "${times[$i]}")"
+  read -r med low high <<<"$(median_range ${times[$i]})"
   printf '%-18s %7.3f s (%.3f-%.3f) %7.1f MB/s %6.2f x cat' "${labels[i]}" "$med" "$low" "$high" \
     "$(echo "$bytes / $med / 1000000" | bc -l)" "$(echo "$med / $baseline" | bc -l)"
   [[ -n $enscript_median ]] && printf ' %6.2f x enscript' "$(echo "$med / $enscript_median" | bc -l)"
@@ -81,11 +81,11 @@ generate few 8000 20
 new=() existing=()
 for ((round = 0; round < runs; round++)); do
   rm -f few/new.ps
-  new+=("$(seconds bash -c "cd few && \"$pscribe\" -o new.ps m*.txt")")
-  existing+=("$(seconds bash -c "cd few && \"$pscribe\" -o new.ps m*.txt")")
+  new+=("$(wall_seconds bash -c "cd few && \"$pscribe\" -o new.ps m*.txt")")
+  existing+=("$(wall_seconds bash -c "cd few && \"$pscribe\" -o new.ps m*.txt")")
 done
-read -r new_median _ <<<"$(median "${new[*]}")"
-read -r existing_median _ <<<"$(median "${existing[*]}")"
+read -r new_median _ <<<"$(median_range "${new[@]}")"
+read -r existing_median _ <<<"$(median_range "${existing[@]}")"
 printf '8000 messages, -o a new file beside them: %.3f s, an existing one: %.3f s (%.2f x)\n' \
   "$new_median" "$existing_median" "$(echo "$new_median / $existing_median" | bc -l)"
 

@@ -9,6 +9,7 @@
 # the pages are written as they fill). A missing peer is named and skipped.
 # Usage: bench/pscribe_pdf_bench.sh [BUILD_DIR] [MEGABYTES] [RUNS]
 set -uo pipefail
+source "$(dirname "$0")/statistics.sh"
 build=$(realpath "${1:-build/default}")
 megabytes=${2:-24}
 runs=${3:-3}
@@ -28,7 +29,7 @@ ls msgs | head -n $(($(ls msgs | wc -l) / 8)) | while read -r m; do cp "msgs/$m"
 bytes=$(cat msgs/* | wc -c)
 cat msgs/* >all.txt
 
-seconds() {  # command...: wall-clock seconds of one run
+wall_seconds() {  # command...: wall-clock seconds of one run
   local start end
   start=$(date +%s.%N)
   bash -c "$1" >/dev/null 2>&1
@@ -52,15 +53,14 @@ else
 fi
 declare -A times
 for ((round = 0; round < runs; round++)); do
-  for i in "${!labels[@]}"; do times[$i]+="$(seconds "${commands[i]}") "; done
+  for i in "${!labels[@]}"; do times[$i]+="$(wall_seconds "${commands[i]}") "; done
 done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f", v[int((NR + 1) / 2)], v[1], v[NR]}'; }
 
 printf 'input: %s; %d runs each, interleaved; %s cores, load %s\n' "$(cat corpus.txt)" "$runs" "$(nproc)" \
   "$(cut -d' ' -f1 /proc/loadavg)"
 declare -A med
 for i in "${!labels[@]}"; do
-  read -r m low high <<<"$(median "${times[$i]}")"
+  read -r m low high <<<"$(median_range ${times[$i]})"
   med[${labels[i]}]=$m
   printf '%-26s %7.3f s (%.3f-%.3f) %7.1f MB/s\n' "${labels[i]}" "$m" "$low" "$high" \
     "$(echo "$bytes / $m / 1000000" | bc -l)"

@@ -1,7 +1,8 @@
-# Samples and their statistics for the benchmark runner (sourced by
-# bench/run_all.sh). Samples are kept as integers (microseconds or
-# kilobytes) under a key; a key whose measurement failed holds a note in
-# failed instead, which every figure of it shows.
+# Samples and their statistics for the benchmarks (sourced by
+# bench/run_all.sh, bench/pscribe_bench.sh and bench/pscribe_pdf_bench.sh).
+# The runner keeps samples as integers (microseconds or kilobytes) under a
+# key; a key whose measurement failed holds a note in failed instead, which
+# every figure of it shows.
 
 declare -A samples failed
 
@@ -14,12 +15,18 @@ now() {
   NOW=$((10#${t/./}))
 }
 
-# stats KEY: "median min max" of the samples, or nothing.
-stats() {
-  [[ -n ${samples[$1]:-} ]] || return 0
-  printf '%s\n' ${samples[$1]} | sort -n | awk '{ v[NR] = $1 }
-    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'
+# median_range VALUE...: "median min max" of the values (numbers, any
+# form awk reads), or nothing for none. The median of an even count is the
+# mean of the two middle values.
+median_range() {
+  (($# > 0)) || return 0
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%.10g %.10g %.10g\n", m, v[1], v[NR] }'
 }
+
+# stats KEY: "median min max" of the samples, or nothing.
+stats() { median_range ${samples[$1]:-}; }
 
 # median KEY: the median alone, or nothing.
 median() {
