@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -104,38 +105,21 @@ unsigned CoresToRunOn() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Names the entries and finds their facts. The stat calls, most of the cost
-// of listing a large directory, run on several threads on a machine with
-// several cores; with a pattern that matches every name they run while the
-// caller names the entries.
-void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const DosForm& pattern,
-                 PageArray<DosForm>& dosNames, PageArray<EntryFacts>& facts) {
-  bool everyName = std::all_of(std::begin(pattern.Chars), std::end(pattern.Chars),
-                               [](char c) { return c == '?'; });
+// Runs work(begin, end) over [0, count) in batches of kStatBatch, on as
+// many threads as the search uses, the caller's included; the caller first
+// runs callerFirst, if given, while the helpers start on the batches.
+template <typename Work>
+void InBatches(size_t count, const Work& work, const std::function<void()>& callerFirst = {}) {
   std::atomic<size_t> nextBatch{0};
-  auto work = [&] {
+  auto take = [&] {
     for (;;) {
       size_t begin = nextBatch.fetch_add(kStatBatch);
-      if (begin >= names.size()) return;
-      for (size_t i = begin; i < std::min(begin + kStatBatch, names.size()); ++i) {
-        const char* name = names.HostNameAt(i);
-        // The pattern first: it is cheap, and most entries of a large
-        // directory fail it in a narrow search.
-        struct stat st;
-        if (name[0] == '.' || (!everyName && !FormMatches(dosNames[i], pattern)) ||
-            fstatat(dirFd, name, &st, 0) != 0) {
-          continue;
-        }
-        bool wanted = S_ISDIR(st.st_mode) ? (attr & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
-        if (!wanted) continue;
-        Found found = FoundOf(st, {});
-        facts[i] = {found.Time, found.Size, found.Attr, true};
-      }
+      if (begin >= count) return;
+      work(begin, std::min(begin + kStatBatch, count));
     }
   };
-  if (!everyName) names.Name(dosNames.data());
   unsigned threads = std::min(CoresToRunOn(), kMaxStatThreads);
-  threads = std::min<size_t>(threads, (names.size() + kStatBatch - 1) / kStatBatch);
+  threads = std::min<size_t>(threads, (count + kStatBatch - 1) / kStatBatch);
   // The helpers start with every signal blocked, so that signals still
   // reach the caller's thread alone.
   sigset_t all, callers;
@@ -144,15 +128,45 @@ void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const Dos
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads; ++t) {
     try {
-      helpers.emplace_back(work);
+      helpers.emplace_back(take);
     } catch (const std::system_error&) {
       break;  // fewer helpers; the work gets done all the same
     }
   }
   pthread_sigmask(SIG_SETMASK, &callers, nullptr);
-  if (everyName) names.Name(dosNames.data());
-  work();
+  if (callerFirst) callerFirst();
+  take();
   for (std::thread& helper : helpers) helper.join();
+}
+
+// Names the entries and finds their facts. The stat calls, most of the cost
+// of listing a large directory, run on several threads on a machine with
+// several cores; with a pattern that matches every name they run while the
+// caller names the entries.
+void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const DosForm& pattern,
+                 PageArray<DosForm>& dosNames, PageArray<EntryFacts>& facts) {
+  bool everyName = std::all_of(std::begin(pattern.Chars), std::end(pattern.Chars),
+                               [](char c) { return c == '?'; });
+  auto statEntries = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const char* name = names.HostNameAt(i);
+      // The pattern first: it is cheap, and most entries of a large
+      // directory fail it in a narrow search.
+      struct stat st;
+      if (name[0] == '.' || (!everyName && !FormMatches(dosNames[i], pattern)) ||
+          fstatat(dirFd, name, &st, 0) != 0) {
+        continue;
+      }
+      bool wanted = S_ISDIR(st.st_mode) ? (attr & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
+      if (!wanted) continue;
+      Found found = FoundOf(st, {});
+      facts[i] = {found.Time, found.Size, found.Attr, true};
+    }
+  };
+  if (!everyName) names.Name(dosNames.data());
+  InBatches(names.size(), statEntries, [&] {
+    if (everyName) names.Name(dosNames.data());
+  });
 }
 
 // One entry as a listing named it: its DOS name with its host name, and
@@ -163,9 +177,12 @@ struct [[gnu::packed]] ListedEntry {
 };
 
 uint64_t NamingHash(const DosForm& dosName, std::string_view hostName) {
-  std::string both(dosName.Chars, sizeof dosName.Chars);
-  both += hostName;
-  return std::hash<std::string>{}(both);
+  // The DOS name with the host name's hash, hashed: no copy of the names.
+  char both[sizeof dosName.Chars + sizeof(uint64_t)];
+  uint64_t hostHash = std::hash<std::string_view>{}(hostName);
+  std::memcpy(both, dosName.Chars, sizeof dosName.Chars);
+  std::memcpy(both + sizeof dosName.Chars, &hostHash, sizeof hostHash);
+  return std::hash<std::string_view>{}(std::string_view(both, sizeof both));
 }
 
 uint32_t DosNameHash(const DosForm& dosName) {
@@ -283,14 +300,19 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
     progress->Facts = std::make_unique<PageArray<EntryFacts>>(names->size());
     NameAndStat(progress->DirFd, attr, *names, PatternForm(pattern), *progress->DosNames,
                 *progress->Facts);
-    std::vector<ListedEntry> entries;
-    entries.reserve(names->size());
-    for (size_t i = 0; i < names->size(); ++i) {
-      const DosForm& dosName = (*progress->DosNames)[i];
-      if (!dosName.empty()) {
-        entries.push_back({NamingHash(dosName, names->HostNameAt(i)), DosNameHash(dosName)});
+    // Hashed on the threads, then the entries without a DOS name left out.
+    const PageArray<DosForm>& dosNames = *progress->DosNames;
+    std::vector<ListedEntry> entries(names->size());
+    InBatches(names->size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        entries[i] = {NamingHash(dosNames[i], names->HostNameAt(i)), DosNameHash(dosNames[i])};
       }
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!dosNames[i].empty()) entries[kept++] = entries[i];
     }
+    entries.resize(kept);
     names.reset();
     LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
