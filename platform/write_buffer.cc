@@ -21,7 +21,14 @@ bool WriteBuffer::Flush() {
 void WriteBuffer::Put(std::string_view text, const char* operation) {
   while (!text.empty()) {
     if (used_ == kBufferSize && !Flush()) Fail(operation);
-    int n = std::min<int>(text.size(), kBufferSize - used_);
+    // A buffer's worth with more to follow would be written at once: it goes
+    // to the stream as it stands, uncopied.
+    if (used_ == 0 && text.size() > kBufferSize) {
+      if (!stream_.Write(text.substr(0, kBufferSize))) Fail(operation);
+      text.remove_prefix(kBufferSize);
+      continue;
+    }
+    const int n = std::min<int>(text.size(), kBufferSize - used_);
     std::copy_n(text.data(), n, buffer_ + used_);
     used_ += n;
     text.remove_prefix(n);

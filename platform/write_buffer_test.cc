@@ -95,6 +95,14 @@ TEST_F(TextFileTest, WriteFailureIsRuntimeError101) {
               kWriteFault);
   }
   {
+    // Detected in the write of a text longer than the buffer, which goes to
+    // the stream without it.
+    TextFile file;
+    ASSERT_EQ(TextRewrite(file, "E:\\full"), 0);
+    EXPECT_EQ(ExitCodeOf([&] { TextWrite(file, std::string(3 * WriteBuffer::kBufferSize, 'x')); }),
+              kWriteFault);
+  }
+  {
     // Detected at the close, when the last of the buffer goes out.
     TextFile file;
     ASSERT_EQ(TextRewrite(file, "E:\\FULL"), 0);
