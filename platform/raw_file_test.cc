@@ -11,18 +11,11 @@
 #include "platform/test_fixture.h"
 #include "platform/test_hooks.h"
 #include "platform/test_temp_tree.h"
+#include "platform/text_file_test_support.h"
 
 namespace {
 
-class RawFileTest : public PlatformTest {
- protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    MapDrive('D', tree_.root());
-  }
-
-  TempTree tree_;
-};
+using RawFileTest = TextFileTest;
 
 TEST(FileModeTest, StartsAtReadWrite) {
   EXPECT_EQ(FileMode(), 2);
