@@ -31,8 +31,7 @@ std::string Shown(std::string_view bytes) {
   return shown + "\"";
 }
 
-std::vector<std::string> TextLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
+std::vector<std::string> Lines(std::string_view bytes) {
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -42,6 +41,10 @@ std::vector<std::string> TextLines(std::string_view bytes) {
     if (pos < bytes.size()) pos += bytes.substr(pos, 2) == "\r\n" ? 2 : 1;
   }
   return lines;
+}
+
+std::vector<std::string> TextLines(std::string_view bytes) {
+  return Lines(bytes.substr(0, bytes.find('\x1a')));
 }
 
 std::vector<std::string> LinePieces(std::string_view bytes) {

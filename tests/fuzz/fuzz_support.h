@@ -16,9 +16,12 @@
 // bytes in C notation, with every byte outside printable ASCII as \xNN.
 std::string Shown(std::string_view bytes);
 
-// The lines of a text file's bytes: a line ends at CR, CR LF or LF, and
-// byte 26 ends the file. A last line without a line end counts; an empty
-// file has none.
+// The lines of bytes, each ended by CR, CR LF or LF. A last line without a
+// line end counts; no bytes have no lines.
+std::vector<std::string> Lines(std::string_view bytes);
+
+// The lines of a text file's bytes: Lines of the bytes before the first
+// byte 26, which ends the file.
 std::vector<std::string> TextLines(std::string_view bytes);
 
 // The pieces a reader gets from those lines, taking at most 255 characters

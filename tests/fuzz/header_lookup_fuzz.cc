@@ -32,16 +32,8 @@ constexpr size_t kMaxMessage = 2900;
 // byte 26 is an ordinary character. ended tells whether the last line had
 // a line end.
 std::vector<std::string> HeaderLines(std::string_view bytes, bool& ended) {
-  std::vector<std::string> lines;
-  ended = false;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
-    lines.emplace_back(bytes.substr(pos, end - pos));
-    ended = end < bytes.size();
-    pos = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
-  }
-  return lines;
+  ended = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+  return Lines(bytes);
 }
 
 std::string InForm(const std::vector<std::string>& lines, bool ended, std::string_view lineEnd) {
