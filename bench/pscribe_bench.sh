@@ -39,14 +39,6 @@ generate() {
 generate msgs "$messages" "$lines"
 bytes=$(cat msgs/* | wc -c)
 
-wall_seconds() {  # command...: wall-clock seconds of one run
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-
 # Interleaved runs: one of each command per round, times kept per label.
 labels=("cat (baseline)" "pscribe -o nul" "pscribe -o file")
 commands=("cat msgs/*" "\"$pscribe\" -o nul msgs/*" "\"$pscribe\" -o out.ps msgs/*")

@@ -29,14 +29,6 @@ ls msgs | head -n $(($(ls msgs | wc -l) / 8)) | while read -r m; do cp "msgs/$m"
 bytes=$(cat msgs/* | wc -c)
 cat msgs/* >all.txt
 
-wall_seconds() {  # command...: wall-clock seconds of one run
-  local start end
-  start=$(date +%s.%N)
-  bash -c "$1" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-
 labels=("pscribe -l pdf" "pscribe -l ps")
 commands=("'$pscribe' -l pdf -o out.pdf msgs/*" "'$pscribe' -o out.ps msgs/*")
 if command -v ps2pdf >/dev/null; then
@@ -53,7 +45,7 @@ else
 fi
 declare -A times
 for ((round = 0; round < runs; round++)); do
-  for i in "${!labels[@]}"; do times[$i]+="$(wall_seconds "${commands[i]}") "; done
+  for i in "${!labels[@]}"; do times[$i]+="$(wall_seconds bash -c "${commands[i]}") "; done
 done
 
 printf 'input: %s; %d runs each, interleaved; %s cores, load %s\n' "$(cat corpus.txt)" "$runs" "$(nproc)" \

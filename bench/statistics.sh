@@ -25,6 +25,17 @@ median_range() {
       printf "%.10g %.10g %.10g\n", m, v[1], v[NR] }'
 }
 
+# wall_seconds COMMAND...: runs the command, its output discarded, and
+# prints the wall-clock seconds it took.
+wall_seconds() {
+  local start
+  now
+  start=$NOW
+  "$@" >/dev/null 2>&1
+  now
+  printf '%d.%06d\n' $(((NOW - start) / 1000000)) $(((NOW - start) % 1000000))
+}
+
 # stats KEY: "median min max" of the samples, or nothing.
 stats() { median_range ${samples[$1]:-}; }
 
