@@ -1,22 +1,16 @@
 #include "platform/dir_search.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -28,6 +22,7 @@
 #include "platform/internal/slow_work.h"
 #include "platform/naming_cache.h"
 #include "platform/page_array.h"
+#include "platform/parallel_work.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
 
@@ -91,82 +86,80 @@ struct [[gnu::packed]] EntryFacts {
   bool Found;  // false: the search passes over the entry (so does it one without a name)
 };
 
-// Entries are given to the helper threads in batches of this many.
-constexpr size_t kStatBatch = 1024;
-// The threads that stat a directory's entries, the caller included; stat
-// calls on different entries run side by side in the host.
-constexpr unsigned kMaxStatThreads = 8;
-
-// The cores this process may run on (which a CPU affinity mask, as taskset
-// or a container sets it, may make fewer than the machine has).
-unsigned CoresToRunOn() {
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-// Runs work(begin, end) over [0, count) in batches of kStatBatch, on as
-// many threads as the search uses, the caller's included; the caller first
-// runs callerFirst, if given, while the helpers start on the batches.
-template <typename Work>
-void InBatches(size_t count, const Work& work, const std::function<void()>& callerFirst = {}) {
-  std::atomic<size_t> nextBatch{0};
-  auto take = [&] {
-    for (;;) {
-      size_t begin = nextBatch.fetch_add(kStatBatch);
-      if (begin >= count) return;
-      work(begin, std::min(begin + kStatBatch, count));
-    }
-  };
-  unsigned threads = std::min(CoresToRunOn(), kMaxStatThreads);
-  threads = std::min<size_t>(threads, (count + kStatBatch - 1) / kStatBatch);
-  // The helpers start with every signal blocked, so that signals still
-  // reach the caller's thread alone.
-  sigset_t all, callers;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &callers);
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(take);
-    } catch (const std::system_error&) {
-      break;  // fewer helpers; the work gets done all the same
-    }
+// The facts of a directory's entries in the order their names are read,
+// found by stat calls on helper threads while the names are still being
+// read: batch after batch, each in pages of its own.
+class FactsAsRead {
+ public:
+  FactsAsRead(int dirFd, uint8_t attr) : dirFd_(dirFd), attr_(attr) {}
+  ~FactsAsRead() {
+    stats_.Finish();
+    for (EntryFacts* batch : batches_) FreePages(batch, kBatchBytes);
   }
-  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
-  if (callerFirst) callerFirst();
-  take();
-  for (std::thread& helper : helpers) helper.join();
-}
+  FactsAsRead(const FactsAsRead&) = delete;
+  FactsAsRead& operator=(const FactsAsRead&) = delete;
 
-// Names the entries and finds their facts. The stat calls, most of the cost
-// of listing a large directory, run on several threads on a machine with
-// several cores; with a pattern that matches every name they run while the
-// caller names the entries.
-void NameAndStat(int dirFd, uint8_t attr, const DirectoryNames& names, const DosForm& pattern,
-                 PageArray<DosForm>& dosNames, PageArray<EntryFacts>& facts) {
-  bool everyName = std::all_of(std::begin(pattern.Chars), std::end(pattern.Chars),
-                               [](char c) { return c == '?'; });
-  auto statEntries = [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const char* name = names.HostNameAt(i);
-      // The pattern first: it is cheap, and most entries of a large
-      // directory fail it in a narrow search.
-      struct stat st;
-      if (name[0] == '.' || (!everyName && !FormMatches(dosNames[i], pattern)) ||
-          fstatat(dirFd, name, &st, 0) != 0) {
-        continue;
+  // Hands the stat calls of the next batch of names read (kReadBatch
+  // names, but for the last batch) on to the helpers.
+  void Stat(std::vector<const char*> names) {
+    EntryFacts* facts = static_cast<EntryFacts*>(MapPages(kBatchBytes));
+    batches_.push_back(facts);
+    stats_.Put([this, facts, names = std::move(names)] {
+      for (size_t i = 0; i < names.size(); ++i) {
+        struct stat st;
+        if (names[i][0] == '.' || fstatat(dirFd_, names[i], &st, 0) != 0) continue;
+        bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
+        if (!wanted) continue;
+        Found found = FoundOf(st, {});
+        facts[i] = {found.Time, found.Size, found.Attr, true};
       }
-      bool wanted = S_ISDIR(st.st_mode) ? (attr & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
-      if (!wanted) continue;
-      Found found = FoundOf(st, {});
-      facts[i] = {found.Time, found.Size, found.Attr, true};
-    }
-  };
-  if (!everyName) names.Name(dosNames.data());
-  InBatches(names.size(), statEntries, [&] {
-    if (everyName) names.Name(dosNames.data());
-  });
+    });
+  }
+
+  // Waits for the stat calls, taking part in them.
+  void Finish() { stats_.Finish(); }
+
+  // After Finish: the facts of the entry read at place.
+  const EntryFacts& At(size_t place) const {
+    return batches_[place / DirectoryNames::kReadBatch][place % DirectoryNames::kReadBatch];
+  }
+
+ private:
+  static constexpr size_t kBatchBytes = DirectoryNames::kReadBatch * sizeof(EntryFacts);
+
+  int dirFd_;
+  uint8_t attr_;
+  std::vector<EntryFacts*> batches_;
+  JobQueue stats_;
+};
+
+// Entries are named, and their facts put in the names' byte order, in
+// pieces of this many.
+constexpr size_t kPiece = 4096;
+
+// Reads, names and stats the entries of the directory open as dirFd: the
+// stat calls, most of the cost of listing a large directory, run on
+// several threads while the names are read; the facts are then put in the
+// names' order while the caller names the entries. False when the
+// directory cannot be read.
+bool ReadNameAndStat(int dirFd, uint8_t attr, DirectoryNames& names,
+                     std::unique_ptr<PageArray<DosForm>>& dosNames,
+                     std::unique_ptr<PageArray<EntryFacts>>& facts) {
+  auto asRead = std::make_unique<FactsAsRead>(dirFd, attr);
+  bool read = names.Read(
+      dirFd, [&asRead](std::vector<const char*> batch) { asRead->Stat(std::move(batch)); });
+  asRead->Finish();
+  if (!read) return false;
+  names.Sort();
+  dosNames = std::make_unique<PageArray<DosForm>>(names.size());
+  facts = std::make_unique<PageArray<EntryFacts>>(names.size());
+  InPieces(
+      names.size(), kPiece,
+      [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) (*facts)[i] = asRead->At(names.AddedPlace(i));
+      },
+      [&] { names.Name(dosNames->data()); });
+  return true;
 }
 
 // One entry as a listing named it: its DOS name with its host name, and
@@ -255,6 +248,7 @@ struct SearchRec::SearchState {
   // The entries in the host names' byte order, given back as they are read.
   std::unique_ptr<PageArray<DosForm>> DosNames;
   std::unique_ptr<PageArray<EntryFacts>> Facts;
+  DosForm Pattern;  // the entries' DOS names must match
   size_t NextEntry = 0;
   size_t ReleasedBefore = 0;
 };
@@ -294,16 +288,14 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
     }
   } else {
     auto names = std::make_unique<DirectoryNames>();
-    if (!names->Read(progress->DirFd)) return kPathNotFound;
-    names->Sort();
-    progress->DosNames = std::make_unique<PageArray<DosForm>>(names->size());
-    progress->Facts = std::make_unique<PageArray<EntryFacts>>(names->size());
-    NameAndStat(progress->DirFd, attr, *names, PatternForm(pattern), *progress->DosNames,
-                *progress->Facts);
+    if (!ReadNameAndStat(progress->DirFd, attr, *names, progress->DosNames, progress->Facts)) {
+      return kPathNotFound;
+    }
+    progress->Pattern = PatternForm(pattern);
     // Hashed on the threads, then the entries without a DOS name left out.
     const PageArray<DosForm>& dosNames = *progress->DosNames;
     std::vector<ListedEntry> entries(names->size());
-    InBatches(names->size(), [&](size_t begin, size_t end) {
+    InPieces(names->size(), kPiece, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         entries[i] = {NamingHash(dosNames[i], names->HostNameAt(i)), DosNameHash(dosNames[i])};
       }
@@ -340,7 +332,7 @@ DosError FindNext(SearchRec& rec) {
     size_t i = progress->NextEntry++;
     EntryFacts facts = (*progress->Facts)[i];
     const DosForm& dosName = (*progress->DosNames)[i];
-    if (!facts.Found || dosName.empty()) continue;
+    if (!facts.Found || dosName.empty() || !FormMatches(dosName, progress->Pattern)) continue;
     Report(rec, {facts.Attr, facts.Time, facts.Size, dosName.Text()});
     // What was read is given back in steps, so that a long listing read
     // into a list costs no more than the list.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -174,6 +175,37 @@ TEST_F(DirSearchTest, AliasesAreStableAndLeadBackToTheHostFile) {
     EXPECT_EQ(host.substr(0, tree_.root().size() + 8), tree_.root() + "/report ") << alias;
     EXPECT_EQ(Search("D:\\" + ShortStr<>(alias), 0), Names{alias});
   }
+}
+
+TEST_F(DirSearchTest, EachEntryOfALargeDirectoryComesWithItsOwnFacts) {
+  // More names than one batch of stat calls, whose facts are found in the
+  // order the host hands the names out and reported in byte order: each
+  // entry's size tells which it is; some are read-only, some directories.
+  std::map<std::string, std::string> byName;  // in byte order
+  for (int i = 0; i < 10000; ++i) {
+    std::string number = std::to_string(100000 + i).substr(1);
+    if (i % 250 == 7) {
+      tree_.Dir("big/dir " + number + " of many");
+      byName["dir " + number] = "0/";
+      continue;
+    }
+    std::string file = tree_.File("big/entry " + number + " of many.dat", std::string(i % 13, 'x'));
+    if (i % 100 == 3) chmod(file.c_str(), 0444);
+    byName["entry " + number] = std::to_string(i % 13) + (i % 100 == 3 ? "!" : "");
+  }
+  std::vector<std::string> expected;
+  for (const auto& [name, facts] : byName) expected.push_back(facts);
+  std::vector<std::string> found;
+  SearchRec rec;
+  for (int error = FindFirst("D:\\BIG\\*.*", kAttrDirectory, rec); error == 0;
+       error = FindNext(rec)) {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    std::string text = std::to_string(rec.Size);
+    if (rec.Attr & kAttrDirectory) text += '/';
+    if (rec.Attr & kAttrReadOnly) text += '!';
+    found.push_back(text);
+  }
+  EXPECT_EQ(found, expected);
 }
 
 // Aliases go in byte order, so a new entry moves them: the last listing

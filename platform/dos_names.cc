@@ -9,6 +9,7 @@
 
 #include "platform/internal/process.h"
 #include "platform/page_array.h"
+#include "platform/parallel_work.h"
 #include "platform/process.h"
 #include "strutil/string_routines.h"
 
@@ -99,28 +100,47 @@ class AliasMaker {
   // directory, which no alias may equal.
   explicit AliasMaker(const KeyTable<uint32_t>& taken) : taken_(taken) {}
 
-  // The alias for hostName; empty only when every alias of its kind is used.
-  DosForm Make(std::string_view hostName) {
+  // What an alias of hostName is made from: its base, cleaned, in bytes 0-5
+  // and its extension in bytes 8-10, as in a form, NUL-filled.
+  static NameKey PartsOf(std::string_view hostName) {
     while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
     size_t dot = hostName.rfind('.');
-    // Base in bytes 0-5, extension in 8-10, as in a form; NUL-filled.
     NameKey parts;
     char* base = reinterpret_cast<char*>(&parts);
-    char* ext = base + 8;
-    size_t baseLength = Cleaned(hostName.substr(0, dot), base, 6);
-    size_t extLength =
-        dot == std::string_view::npos ? 0 : Cleaned(hostName.substr(dot + 1), ext, 3);
+    Cleaned(hostName.substr(0, dot), base, 6);
+    if (dot != std::string_view::npos) Cleaned(hostName.substr(dot + 1), base + 8, 3);
+    return parts;
+  }
+
+  // The next alias made from parts; empty only when every alias of its
+  // kind is used.
+  DosForm Make(const NameKey& parts) {
+    const char* base = reinterpret_cast<const char*>(&parts);
+    const char* ext = base + 8;
+    size_t baseLength = strnlen(base, 6);
+    size_t extLength = strnlen(ext, 3);
+    // Names in byte order mostly come with the same parts as the one
+    // before, whose table places are kept (until the next insertion).
+    if (!(parts == lastParts_) || lastLevel_ == nullptr) {
+      lastParts_ = parts;
+      lastLevel_ = &firstLevel_.Emplace(parts, 1);
+      lastNext_ = nullptr;
+    }
     // Levels (digit counts) found used up for this base and extension stay
     // used up, as the counters only grow; later names start past them.
-    uint32_t& digits = firstLevel_.Emplace(parts, 1);
+    uint32_t& digits = *lastLevel_;
     for (; digits <= 7; ++digits) {
       uint32_t high = kPowersOfTen[digits] - 1;
       size_t prefixLength = std::min<size_t>(baseLength, 7 - digits);
-      NameKey counterKey = parts;
-      char* counter = reinterpret_cast<char*>(&counterKey);
-      std::fill(counter + prefixLength, counter + 7, '\0');
-      counter[7] = char('0' + digits);
-      uint32_t& next = next_.Emplace(counterKey, kPowersOfTen[digits - 1]);
+      if (lastNext_ == nullptr || lastNextDigits_ != digits) {
+        NameKey counterKey = parts;
+        char* counter = reinterpret_cast<char*>(&counterKey);
+        std::fill(counter + prefixLength, counter + 7, '\0');
+        counter[7] = char('0' + digits);
+        lastNext_ = &next_.Emplace(counterKey, kPowersOfTen[digits - 1]);
+        lastNextDigits_ = digits;
+      }
+      uint32_t& next = *lastNext_;
       while (next <= high) {
         DosForm alias;
         std::memset(alias.Chars, ' ', sizeof alias.Chars);
@@ -154,6 +174,10 @@ class AliasMaker {
   const KeyTable<uint32_t>& taken_;
   KeyTable<uint32_t> next_;        // by prefix, digits, extension
   KeyTable<uint32_t> firstLevel_;  // by base and extension
+  NameKey lastParts_;
+  uint32_t* lastLevel_ = nullptr;  // in firstLevel_, for lastParts_
+  uint32_t* lastNext_ = nullptr;   // in next_, for lastParts_ at lastNextDigits_
+  uint32_t lastNextDigits_ = 0;
 };
 
 // A name or pattern in the fixed form of a directory entry: 8 characters of
@@ -267,25 +291,36 @@ struct DirectoryNames::Arena {
 DirectoryNames::DirectoryNames() : arena_(std::make_unique<Arena>()) {}
 DirectoryNames::~DirectoryNames() = default;
 
-bool DirectoryNames::Read(int dirFd) {
+bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
   // Larger reads than readdir's take fewer calls into the host; the buffer
   // is left unfilled, as a small directory uses little of it.
   constexpr size_t kReadBytes = 256 * 1024;
   std::unique_ptr<char[]> buffer(new char[kReadBytes]);
+  std::vector<const char*> batch;
   for (;;) {
     ssize_t bytes = getdents64(dirFd, buffer.get(), kReadBytes);
     if (bytes < 0) {
       EndIfOutOfMemory(errno);
       return false;
     }
-    if (bytes == 0) return true;
+    if (bytes == 0) break;
     for (ssize_t pos = 0; pos < bytes;) {
       const dirent64* entry = reinterpret_cast<const dirent64*>(buffer.get() + pos);
       pos += entry->d_reclen;
       std::string_view name = entry->d_name;
-      if (name != "." && name != "..") Add(name);
+      if (name == "." || name == "..") continue;
+      Add(name);
+      if (!onBatch) continue;
+      batch.push_back(arena_->At(refs_.back()));
+      if (batch.size() == kReadBatch) {
+        onBatch(std::move(batch));
+        batch = {};
+        batch.reserve(kReadBatch);
+      }
     }
   }
+  if (!batch.empty()) onBatch(std::move(batch));
+  return true;
 }
 
 void DirectoryNames::Add(std::string_view hostName) {
@@ -295,6 +330,8 @@ void DirectoryNames::Add(std::string_view hostName) {
 size_t DirectoryNames::size() const { return refs_.size(); }
 
 const char* DirectoryNames::HostNameAt(size_t i) const { return arena_->At(refs_[i]); }
+
+size_t DirectoryNames::AddedPlace(size_t i) const { return places_[i]; }
 
 size_t DirectoryNames::Find(std::string_view hostName) const {
   auto at = std::lower_bound(refs_.begin(), refs_.end(), hostName,
@@ -307,10 +344,12 @@ size_t DirectoryNames::Find(std::string_view hostName) const {
 namespace {
 
 // A name's place in the sort: eight of its bytes, big-endian so that keys
-// compare as the bytes do, and where the name is in the arena.
+// compare as the bytes do, where the name is in the arena, and its place in
+// the order the names were added.
 struct Keyed {
   uint64_t Key;
   uint32_t Ref;
+  uint32_t Added;
 };
 
 // Sorts run, whose names agree on their first depth bytes, by the eight
@@ -347,52 +386,133 @@ void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt) {
   }
 }
 
+// Sorts run by name, passing over at once the prefix that all its names
+// share.
+template <typename NameAt>
+void SortRun(Keyed* run, size_t count, const NameAt& nameAt) {
+  if (count == 0) return;
+  std::string_view first = nameAt(run[0].Ref);
+  size_t common = first.size();
+  for (size_t i = 1; i < count; ++i) {
+    const char* name = nameAt(run[i].Ref);
+    size_t same = 0;
+    while (same < common && name[same] == first[same]) ++same;
+    common = same;
+  }
+  SortFrom(run, count, common, nameAt);
+}
+
+// A large sort is split by name ranges into buckets of about this many
+// names, sorted side by side; the ranges come from a sample of the names.
+constexpr size_t kSortBucket = 4096;
+constexpr size_t kMaxSortBuckets = 256;  // a bucket's number fits a byte
+constexpr size_t kSamplePerBucket = 16;
+// The names are put into their buckets in pieces of this many.
+constexpr size_t kSortPiece = 16384;
+
+// Names are first looked at in pieces of this many.
+constexpr size_t kNamePiece = 4096;
+// The byte of a form that marks it as an alias's parts while a directory is
+// named: no 8.3 form holds it there (its base's last character is blank or a DOS character),
+// nor parts (bytes 6 and 7 are NUL).
+constexpr size_t kPartsMarkAt = 7;
+constexpr char kPartsMark = 1;
+
+bool NameBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
+
 }  // namespace
 
 void DirectoryNames::Sort() {
   const Arena& arena = *arena_;
-  // The prefix that every name shares is passed over at once.
-  size_t common = 0;
-  if (!refs_.empty()) {
-    std::string_view first = arena.At(refs_[0]);
-    common = first.size();
-    for (uint32_t ref : refs_) {
-      const char* name = arena.At(ref);
-      size_t same = 0;
-      while (same < common && name[same] == first[same]) ++same;
-      common = same;
+  auto nameAt = [&arena](uint32_t ref) { return arena.At(ref); };
+  size_t count = refs_.size();
+  size_t buckets = std::clamp<size_t>(count / kSortBucket, 1, kMaxSortBuckets);
+  // A name's bucket is the number of splitters not after it.
+  std::vector<const char*> splitters;
+  if (buckets > 1) {
+    std::vector<const char*> sample(buckets * kSamplePerBucket);
+    for (size_t k = 0; k < sample.size(); ++k) sample[k] = nameAt(refs_[k * count / sample.size()]);
+    std::sort(sample.begin(), sample.end(), NameBefore);
+    for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * kSamplePerBucket]);
+  }
+  size_t pieces = (count + kSortPiece - 1) / kSortPiece;
+  std::vector<uint8_t> bucketOf(count);
+  std::vector<size_t> placeOf(pieces * buckets);  // counts, then where each piece's names go
+  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
+    size_t* counts = placeOf.data() + begin / kSortPiece * buckets;
+    for (size_t i = begin; i < end; ++i) {
+      auto after =
+          std::upper_bound(splitters.begin(), splitters.end(), nameAt(refs_[i]), NameBefore);
+      bucketOf[i] = uint8_t(after - splitters.begin());
+      ++counts[bucketOf[i]];
+    }
+  });
+  // Bucket after bucket, and in a bucket the pieces in their order.
+  std::vector<size_t> bucketStart(buckets + 1);
+  size_t placed = 0;
+  for (size_t b = 0; b < buckets; ++b) {
+    bucketStart[b] = placed;
+    for (size_t p = 0; p < pieces; ++p) {
+      size_t names = placeOf[p * buckets + b];
+      placeOf[p * buckets + b] = placed;
+      placed += names;
     }
   }
-  std::vector<Keyed> keyed(refs_.size());
-  for (size_t i = 0; i < refs_.size(); ++i) keyed[i].Ref = refs_[i];
-  SortFrom(keyed.data(), keyed.size(), common, [&arena](uint32_t ref) { return arena.At(ref); });
-  for (size_t i = 0; i < keyed.size(); ++i) refs_[i] = keyed[i].Ref;
+  bucketStart[buckets] = placed;
+  std::vector<Keyed> keyed(count);
+  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
+    size_t* places = placeOf.data() + begin / kSortPiece * buckets;
+    for (size_t i = begin; i < end; ++i) keyed[places[bucketOf[i]]++] = {0, refs_[i], uint32_t(i)};
+  });
+  InPieces(buckets, 1, [&](size_t bucket, size_t) {
+    SortRun(keyed.data() + bucketStart[bucket], bucketStart[bucket + 1] - bucketStart[bucket],
+            nameAt);
+  });
+  places_.resize(count);
+  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      refs_[i] = keyed[i].Ref;
+      places_[i] = keyed[i].Added;
+    }
+  });
 }
 
 void DirectoryNames::Name(DosForm* dosNames) const {
   const Arena& arena = *arena_;
+  // First, on several threads, each name's 8.3 form where it has the shape,
+  // else what its alias is made from, marked as such: the names are read
+  // here only, and the order-bound rest reads the forms in a row.
+  InPieces(refs_.size(), kNamePiece, [&](size_t begin, size_t end) {
+    // In byte order the names are spread over the arena: each is fetched
+    // this many places ahead of its use.
+    constexpr size_t kAhead = 16;
+    for (size_t i = begin; i < end; ++i) {
+      if (i + kAhead < end) __builtin_prefetch(arena.At(refs_[i + kAhead]));
+      const char* name = arena.At(refs_[i]);
+      if (!FormOfName(name, dosNames[i])) {
+        NameKey parts = AliasMaker::PartsOf(name);
+        std::memcpy(dosNames[i].Chars, &parts, sizeof dosNames[i].Chars);
+        dosNames[i].Chars[kPartsMarkAt] = kPartsMark;
+      }
+    }
+  });
+  auto isParts = [](const DosForm& form) { return form.Chars[kPartsMarkAt] == kPartsMark; };
   // The upper-case forms of the 8.3-shaped names, with how often each
   // occurs: a form that two names share (but for case) is no one's name.
-  // Found in the arena's order, which reads it from front to back.
   KeyTable<uint32_t> shaped;
-  DosForm form;
-  for (const Arena::Chunk& chunk : arena.Chunks) {
-    const char* name = chunk.Bytes;
-    for (const char* end = name + chunk.End; name < end; name += std::strlen(name) + 1) {
-      if (FormOfName(name, form)) ++shaped.Emplace(NameKey(form), 0);
-    }
-  }
-  AliasMaker aliases(shaped);
-  // In byte order the names are spread over the arena: each is fetched
-  // this many places ahead of its use.
-  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < refs_.size(); ++i) {
-    if (i + kAhead < refs_.size()) __builtin_prefetch(arena.At(refs_[i + kAhead]));
-    std::string_view name = arena.At(refs_[i]);
-    if (FormOfName(name, form) && *shaped.Find(NameKey(form)) == 1) {
-      dosNames[i] = form;
-    } else {
-      dosNames[i] = aliases.Make(name);
+    if (!isParts(dosNames[i])) ++shaped.Emplace(NameKey(dosNames[i]), 0);
+  }
+  // The aliases, numbered in byte order.
+  AliasMaker aliases(shaped);
+  for (size_t i = 0; i < refs_.size(); ++i) {
+    DosForm& form = dosNames[i];
+    if (isParts(form)) {
+      form.Chars[kPartsMarkAt] = '\0';
+      NameKey parts(form);
+      form = aliases.Make(parts);
+    } else if (*shaped.Find(NameKey(form)) > 1) {
+      form = aliases.Make(AliasMaker::PartsOf(arena.At(refs_[i])));
     }
   }
 }

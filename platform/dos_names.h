@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,15 +51,25 @@ class DirectoryNames {
   DirectoryNames(const DirectoryNames&) = delete;
   DirectoryNames& operator=(const DirectoryNames&) = delete;
 
+  // The names Read hands on at a time; the last batch may hold fewer.
+  static constexpr size_t kReadBatch = 4096;
+  using BatchRoutine = std::function<void(std::vector<const char*> names)>;
+
   // Adds the entries of the directory open as dirFd (read from its current
-  // position), without "." and ".."; false when it cannot be read.
-  bool Read(int dirFd);
+  // position), without "." and ".."; false when it cannot be read. Every
+  // kReadBatch names read, and those left at the end, go to onBatch in
+  // order, if given; the names stay where they are while this object
+  // lives, so other threads may read them meanwhile.
+  bool Read(int dirFd, const BatchRoutine& onBatch = {});
   // Adds one host name (up to a NUL byte, which no host name holds).
   void Add(std::string_view hostName);
 
   // Once, after the last Read or Add: puts the names in the host names'
-  // byte order.
+  // byte order (on several threads, for many names).
   void Sort();
+  // After Sort: where the i-th name in byte order was in the order the
+  // names were added.
+  size_t AddedPlace(size_t i) const;
   // After Sort: writes the DOS name of the i-th name to dosNames[i], which
   // holds size() forms. The form is empty only when every alias of the
   // name's kind is taken. Only reads the names, so other threads may read
@@ -75,7 +86,8 @@ class DirectoryNames {
  private:
   struct Arena;
   std::unique_ptr<Arena> arena_;
-  std::vector<uint32_t> refs_;  // where each name is in the arena
+  std::vector<uint32_t> refs_;    // where each name is in the arena
+  std::vector<uint32_t> places_;  // see AddedPlace
 };
 
 // A directory entry by both its names.

@@ -267,6 +267,36 @@ TEST(DosNamesTest, ByteOrderHoldsBeyondALongSharedPrefix) {
   }
 }
 
+TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
+  // Enough names for the sort to split them into name ranges and for the
+  // naming to look at them in pieces, side by side on several threads:
+  // random names over an alphabet of clashes, many sharing beginnings,
+  // added in no order.
+  std::mt19937 random(13);
+  const std::string alphabet = "aAbB~1. _z\xc3-";
+  std::set<std::string> unique;
+  while (unique.size() < 40000) {
+    std::string name;
+    for (int length = 1 + random() % 16; length > 0; --length)
+      name += alphabet[random() % alphabet.size()];
+    if (name != "." && name != "..") unique.insert(name);
+  }
+  std::vector<std::string> hosts(unique.begin(), unique.end());
+  std::shuffle(hosts.begin(), hosts.end(), random);
+  DirectoryNames names;
+  for (const std::string& host : hosts) names.Add(host);
+  names.Sort();
+  std::vector<DosForm> forms(names.size());
+  names.Name(forms.data());
+  std::vector<NamedEntry> expected = ReferenceNaming(hosts);
+  ASSERT_EQ(names.size(), expected.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(names.HostNameAt(i), expected[i].HostName) << i;
+    ASSERT_EQ(hosts[names.AddedPlace(i)], expected[i].HostName) << i;
+    ASSERT_EQ(forms[i].Text(), expected[i].DosName) << expected[i].HostName;
+  }
+}
+
 TEST(DosNamesTest, MatchesPatternTheDosWay) {
   struct Case {
     const char* Name;

@@ -1,0 +1,96 @@
+#include "platform/parallel_work.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+
+namespace {
+
+constexpr unsigned kMaxWorkThreads = 8;
+
+// Starts up to count helpers running body with every signal blocked; fewer
+// when the host gives no more threads (the work gets done all the same).
+void StartHelpers(unsigned count, const std::function<void()>& body,
+                  std::vector<std::thread>& helpers) {
+  sigset_t all, callers;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &callers);
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      helpers.emplace_back(body);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+}
+
+}  // namespace
+
+unsigned WorkThreads() {
+  cpu_set_t cores;
+  unsigned count = sched_getaffinity(0, sizeof cores, &cores) == 0
+                       ? unsigned(CPU_COUNT(&cores))
+                       : std::thread::hardware_concurrency();
+  return std::clamp(count, 1u, kMaxWorkThreads);
+}
+
+void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work,
+              const std::function<void()>& callerFirst) {
+  std::atomic<size_t> next{0};
+  auto take = [&] {
+    for (;;) {
+      size_t begin = next.fetch_add(piece);
+      if (begin >= count) return;
+      work(begin, std::min(begin + piece, count));
+    }
+  };
+  size_t pieces = std::max<size_t>((count + piece - 1) / piece, 1);
+  std::vector<std::thread> helpers;
+  StartHelpers(unsigned(std::min<size_t>(WorkThreads(), pieces)) - 1, take, helpers);
+  if (callerFirst) callerFirst();
+  take();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+JobQueue::JobQueue() {
+  StartHelpers(
+      WorkThreads() - 1, [this] { RunJobs(); }, helpers_);
+}
+
+JobQueue::~JobQueue() { Finish(); }
+
+void JobQueue::Put(std::function<void()> job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.push_back(std::move(job));
+  ready_.notify_one();
+}
+
+void JobQueue::Finish() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    ready_.notify_all();
+  }
+  RunJobs();
+  for (std::thread& helper : helpers_) helper.join();
+  helpers_.clear();
+}
+
+void JobQueue::RunJobs() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ready_.wait(lock, [this] { return finished_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}

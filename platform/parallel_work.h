@@ -1,0 +1,51 @@
+// Work shared out over the host's cores: the stat calls of a large
+// directory's entries, the sort of its names. Every helper thread starts
+// with all signals blocked, so that signals reach the caller's thread alone.
+#ifndef PLATFORM_PARALLEL_WORK_H_
+#define PLATFORM_PARALLEL_WORK_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The threads work is shared out on, the caller's included: the cores this
+// process may run on (a CPU affinity mask, as taskset or a container sets
+// it, may make them fewer than the machine has), at most 8.
+unsigned WorkThreads();
+
+// Runs work(begin, end) over [0, count) in pieces of at most piece, on up to
+// WorkThreads() threads, the caller's included, and returns once all is
+// done. The caller first runs callerFirst, if given, while the helpers
+// start on the pieces.
+void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work,
+              const std::function<void()>& callerFirst = {});
+
+// Jobs run on helper threads as they are given, in no fixed order. Finish
+// (or the destructor) runs what is left on the caller's thread too and
+// waits for the rest. Put and Finish are called from one thread.
+class JobQueue {
+ public:
+  JobQueue();
+  ~JobQueue();
+  JobQueue(const JobQueue&) = delete;
+  JobQueue& operator=(const JobQueue&) = delete;
+
+  void Put(std::function<void()> job);
+  void Finish();
+
+ private:
+  // Runs jobs until the queue is finished and empty.
+  void RunJobs();
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  bool finished_ = false;
+  std::vector<std::thread> helpers_;
+};
+
+#endif  // PLATFORM_PARALLEL_WORK_H_
