@@ -131,6 +131,21 @@ int LineReader::ReadLinePiece(char (&piece)[255], const char* operation) {
   return length;
 }
 
+bool LineReader::NextLinePiece(std::string_view& piece, const char* operation) {
+  if (Peek(operation) < 0) return false;
+  // Most lines lie in the buffer whole, with their line end: the piece is
+  // viewed there.
+  const int stop = NextStop(std::min(used_, next_ + 255));
+  if (stop + 1 < used_ && IsLineEnd(buffer_[stop])) {
+    piece = std::string_view(buffer_ + next_, stop - next_);
+    next_ = stop + 1;
+    if (buffer_[stop] == '\r' && buffer_[next_] == '\n') ++next_;
+    return true;
+  }
+  piece = std::string_view(piece_, ReadLinePiece(piece_, operation));
+  return true;
+}
+
 bool LineReader::Eoln(const char* operation) {
   int c = Peek(operation);
   return c < 0 || IsLineEnd(c);

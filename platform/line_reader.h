@@ -5,6 +5,8 @@
 #ifndef PLATFORM_LINE_READER_H_
 #define PLATFORM_LINE_READER_H_
 
+#include <string_view>
+
 #include "platform/stream.h"
 #include "strutil/short_str.h"
 
@@ -15,10 +17,11 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // As TextReadPiece, TextReadLinePiece, TextEoln, TextEof, TextReadLineEnd
-  // and TextPeekBytes of text_file.h.
+  // As TextReadPiece, TextReadLinePiece, TextNextLinePiece, TextEoln,
+  // TextEof, TextReadLineEnd and TextPeekBytes of text_file.h.
   ShortStr<> ReadPiece(const char* operation);
   int ReadLinePiece(char (&piece)[255], const char* operation);
+  bool NextLinePiece(std::string_view& piece, const char* operation);
   bool Eoln(const char* operation);
   bool Eof(const char* operation);
   void ReadLineEnd(const char* operation);
@@ -43,6 +46,7 @@ class LineReader {
   bool atEnd_ = false;
   bool textEnded_ = false;
   char buffer_[kBufferSize];  // not zeroed: only [0, used_) is read
+  char piece_[255];           // a piece NextLinePiece could not view in buffer_
 };
 
 #endif  // PLATFORM_LINE_READER_H_

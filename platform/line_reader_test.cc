@@ -67,6 +67,13 @@ TEST(LineReaderTest, ShortReadsReadAsTheSameBytesReadWhole) {
     } else {
       EXPECT_EQ(lines, whole) << "read " << step << " bytes at a time";
     }
+    // Viewed pieces, in the buffer or copied where a line crosses its end.
+    TricklingStream again(bytes, step);
+    LineReader viewer(again, name);
+    lines.clear();
+    std::string_view viewed;
+    while (viewer.NextLinePiece(viewed, "TextNextLinePiece")) lines.emplace_back(viewed);
+    EXPECT_EQ(lines, whole) << "viewed " << step << " bytes at a time";
   }
 }
 
@@ -92,6 +99,14 @@ PieceList ReadLinePieces(TextFile& file) {
   PieceList pieces;
   char piece[255];
   while (!TextEof(file)) pieces.emplace_back(piece, TextReadLinePiece(file, piece));
+  return pieces;
+}
+
+// The same as TextNextLinePiece views them.
+PieceList NextLinePieces(TextFile& file) {
+  PieceList pieces;
+  std::string_view piece;
+  while (TextNextLinePiece(file, piece)) pieces.emplace_back(piece);
   return pieces;
 }
 
@@ -128,6 +143,8 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrCrLfOrLf) {
     EXPECT_EQ(ReadPieces(file), c.Pieces) << testing::PrintToString(c.Bytes);
     ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
     EXPECT_EQ(ReadLinePieces(file), WithoutLineEnds(c.Pieces)) << testing::PrintToString(c.Bytes);
+    ASSERT_EQ(TextReset(file, "D:\\IN.TXT"), 0);
+    EXPECT_EQ(NextLinePieces(file), WithoutLineEnds(c.Pieces)) << testing::PrintToString(c.Bytes);
     TextClose(file);
   }
 }
@@ -185,8 +202,12 @@ TEST_F(TextFileTest, LongFilesPassTheBuffersWhole) {
     ASSERT_EQ(TextReset(in, name), 0);
     read.clear();
     for (const std::string& piece : ReadLinePieces(in)) read += piece + "|";
-    TextClose(in);
     EXPECT_TRUE(read == expected) << name << " read by TextReadLinePiece";
+    ASSERT_EQ(TextReset(in, name), 0);
+    read.clear();
+    for (const std::string& piece : NextLinePieces(in)) read += piece + "|";
+    TextClose(in);
+    EXPECT_TRUE(read == expected) << name << " read by TextNextLinePiece";
   }
 }
 

@@ -135,6 +135,10 @@ int TextReadLinePiece(TextFile& file, char (&piece)[255]) {
   return Reader(file, "TextReadLinePiece").ReadLinePiece(piece, "TextReadLinePiece");
 }
 
+bool TextNextLinePiece(TextFile& file, std::string_view& piece) {
+  return Reader(file, "TextNextLinePiece").NextLinePiece(piece, "TextNextLinePiece");
+}
+
 bool TextEoln(TextFile& file) { return Reader(file, "TextEoln").Eoln("TextEoln"); }
 
 bool TextEof(TextFile& file) { return Reader(file, "TextEof").Eof("TextEof"); }

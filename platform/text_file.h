@@ -64,6 +64,9 @@ void TextLineDone(TextFile& file, int count);
 // TextReadLineEnd if TextEoln, in one call.
 ShortStr<> TextReadPiece(TextFile& file);
 int TextReadLinePiece(TextFile& file, char (&piece)[255]);
+// TextEof, then TextReadLinePiece, in one call: false at the end of the
+// file; else piece views the next piece, until the next call on the file.
+bool TextNextLinePiece(TextFile& file, std::string_view& piece);
 bool TextEoln(TextFile& file);
 bool TextEof(TextFile& file);
 void TextReadLineEnd(TextFile& file);

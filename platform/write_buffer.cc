@@ -45,5 +45,5 @@ void WriteBuffer::LineDone(int count, const char* operation) {
   end[0] = '\r';
   end[1] = '\n';
   used_ += count + 2;
-  if (stream_.WritesEachLine() && !Flush()) Fail(operation);
+  if (eachLine_ && !Flush()) Fail(operation);
 }

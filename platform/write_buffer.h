@@ -13,7 +13,8 @@
 class WriteBuffer {
  public:
   // Writes to stream, reported as name; both outlive the buffer.
-  WriteBuffer(Stream& stream, const ShortStr<>& name) : stream_(stream), name_(name) {}
+  WriteBuffer(Stream& stream, const ShortStr<>& name)
+      : stream_(stream), name_(name), eachLine_(stream.WritesEachLine()) {}
   WriteBuffer(const WriteBuffer&) = delete;
   WriteBuffer& operator=(const WriteBuffer&) = delete;
 
@@ -37,6 +38,7 @@ class WriteBuffer {
 
   Stream& stream_;
   const ShortStr<>& name_;
+  const bool eachLine_;       // stream_.WritesEachLine()
   int used_ = 0;              // buffer_[0, used_) waits to be written
   char buffer_[kBufferSize];  // not zeroed: only [0, used_) is written
 };

@@ -62,45 +62,37 @@ int BreakColumn(std::string_view text, bool& prefixed) {
 
 ChunkMarks EscapesIn(const void* chunk) { return MarkBytes(chunk, '(', ')', '\\'); }
 
-// Copies count bytes from in to out, with a backslash before each marked
-// one: the runs between the marked bytes go as they are.
-char* CopyEscaped(char* out, const char* in, ChunkMarks marks, size_t count) {
-  size_t copied = 0;
-  while (marks.Any()) {
-    const size_t at = marks.First();
-    std::memcpy(out, in + copied, at - copied);
-    out += at - copied;
-    *out++ = '\\';
-    *out++ = in[at];
-    copied = at + 1;
-    marks.Clear(int(at));
+bool NeedsEscape(char c) { return c == '(' || c == ')' || c == '\\'; }
+
+// Copies in[0, count) to out with a backslash before each byte that needs
+// one, without a branch on the bytes: the backslash is always stored, and
+// kept where it belongs; returns the end.
+template <typename IsMarked>
+char* CopyEscaped(char* out, const char* in, int count, IsMarked isMarked) {
+  for (int i = 0; i < count; ++i) {
+    *out = '\\';
+    out += isMarked(i);
+    *out++ = in[i];
   }
-  std::memcpy(out, in + copied, count - copied);
-  return out + count - copied;
+  return out;
 }
 
 // Writes text escaped at out (room for twice its length); returns the end.
-// Most chunks hold nothing to escape and are copied whole; fewer than
-// sixteen bytes left are tested as a chunk padded with zeros.
+// Most chunks hold nothing to escape and are copied whole; the other
+// chunks and the last bytes go byte by byte.
 char* EscapeInto(char* out, std::string_view text) {
   const char* in = text.data();
   const char* const end = in + text.size();
   for (; end - in >= kChunkSize; in += kChunkSize) {
     const ChunkMarks marks = EscapesIn(in);
     if (marks.Any()) {
-      out = CopyEscaped(out, in, marks, kChunkSize);
+      out = CopyEscaped(out, in, kChunkSize, [&](int i) { return marks.At(i); });
     } else {
       std::memcpy(out, in, kChunkSize);
       out += kChunkSize;
     }
   }
-  const size_t rest = end - in;
-  char last[kChunkSize] = {};
-  std::memcpy(last, in, rest);
-  const ChunkMarks marks = EscapesIn(last);
-  if (marks.Any()) return CopyEscaped(out, in, marks, rest);
-  std::memcpy(out, in, rest);
-  return out + rest;
+  return CopyEscaped(out, in, int(end - in), [&](int i) { return NeedsEscape(in[i]); });
 }
 
 // "(text) n", escaped straight into the output's buffer.
@@ -186,10 +178,9 @@ void PrintMessage(TextFile& output, ShortStr<> fileName) {
   LineKind previousKind = kPlainLine;
   int32_t piecesRead = 0;
   const int32_t maxLines = PrinterSettings.MaxLines;
-  char buffer[kPieceCapacity];
-  while ((maxLines == 0 || piecesRead < maxLines) && !TextEof(message)) {
+  std::string_view piece;
+  while ((maxLines == 0 || piecesRead < maxLines) && TextNextLinePiece(message, piece)) {
     ++piecesRead;
-    const std::string_view piece(buffer, TextReadLinePiece(message, buffer));
     if (piece.empty()) inHeaderBlock = false;
     const LineKind kind = LineKindOf(piece, inHeaderBlock);
     if (kind != previousKind) TextWriteLine(output, FontNames[kind]);

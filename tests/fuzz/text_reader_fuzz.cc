@@ -66,11 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : TextLines(bytes)) expected.push_back(line.substr(0, 255));
   } else {
     // Every piece, a line end taken where the piece reached it: piece by
-    // piece (0), into a buffer (2), or the two by turns (3).
+    // piece (0), into a buffer and viewed in the reader's by turns (2), or
+    // piece by piece and viewed by turns (3).
     for (size_t n = 0; !TextEof(file); ++n) {
-      if ((reading & 3) == 2 || ((reading & 3) == 3 && n % 2 == 1)) {
+      if ((reading & 3) == 2 && n % 2 == 0) {
         char piece[255];
         got.emplace_back(piece, TextReadLinePiece(file, piece));
+      } else if ((reading & 3) >= 2) {
+        std::string_view viewed;
+        if (!TextNextLinePiece(file, viewed)) PropertyFailed("a viewed piece before the end");
+        got.emplace_back(viewed);
       } else {
         got.push_back(TextReadPiece(file).str());
         if (TextEoln(file) != TextEoln(file)) PropertyFailed("Eoln only looks");
