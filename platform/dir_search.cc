@@ -133,15 +133,13 @@ class FactsAsRead {
   JobQueue stats_;
 };
 
-// Entries are named, and their facts put in the names' byte order, in
-// pieces of this many.
+// A listing's entries are hashed in pieces of this many.
 constexpr size_t kPiece = 4096;
 
 // Reads, names and stats the entries of the directory open as dirFd: the
 // stat calls, most of the cost of listing a large directory, run on
-// several threads while the names are read; the facts are then put in the
-// names' order while the caller names the entries. False when the
-// directory cannot be read.
+// several threads while the names are read; the sort puts the facts in the
+// names' order. False when the directory cannot be read.
 bool ReadNameAndStat(int dirFd, uint8_t attr, DirectoryNames& names,
                      std::unique_ptr<PageArray<DosForm>>& dosNames,
                      std::unique_ptr<PageArray<EntryFacts>>& facts) {
@@ -150,15 +148,11 @@ bool ReadNameAndStat(int dirFd, uint8_t attr, DirectoryNames& names,
       dirFd, [&asRead](std::vector<const char*> batch) { asRead->Stat(std::move(batch)); });
   asRead->Finish();
   if (!read) return false;
-  names.Sort();
-  dosNames = std::make_unique<PageArray<DosForm>>(names.size());
   facts = std::make_unique<PageArray<EntryFacts>>(names.size());
-  InPieces(
-      names.size(), kPiece,
-      [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) (*facts)[i] = asRead->At(names.AddedPlace(i));
-      },
-      [&] { names.Name(dosNames->data()); });
+  names.Sort([&](size_t place, size_t added) { (*facts)[place] = asRead->At(added); });
+  asRead.reset();
+  dosNames = std::make_unique<PageArray<DosForm>>(names.size());
+  names.Name(dosNames->data());
   return true;
 }
 

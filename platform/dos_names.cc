@@ -215,14 +215,19 @@ constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
 
 }  // namespace
 
+// Taken for every entry a search reports: one copy into the text.
 ShortStr<12> DosForm::Text() const {
-  ShortStr<12> text;
-  for (int i = 0; i < 8 && Chars[i] != ' ' && Chars[i] != '\0'; ++i) text.Append(Chars[i]);
-  if (Chars[8] != ' ' && Chars[8] != '\0') {
-    text.Append('.');
-    for (int i = 8; i < 11 && Chars[i] != ' '; ++i) text.Append(Chars[i]);
+  char text[12];
+  size_t length = 0;
+  while (length < 8 && Chars[length] != ' ' && Chars[length] != '\0') {
+    text[length] = Chars[length];
+    ++length;
   }
-  return text;
+  if (Chars[8] != ' ' && Chars[8] != '\0') {
+    text[length++] = '.';
+    for (int i = 8; i < 11 && Chars[i] != ' '; ++i) text[length++] = Chars[i];
+  }
+  return ShortStr<12>(std::string_view(text, length));
 }
 
 // Stops at the first character that rules the shape out, as most long names
@@ -331,8 +336,6 @@ size_t DirectoryNames::size() const { return refs_.size(); }
 
 const char* DirectoryNames::HostNameAt(size_t i) const { return arena_->At(refs_[i]); }
 
-size_t DirectoryNames::AddedPlace(size_t i) const { return places_[i]; }
-
 size_t DirectoryNames::Find(std::string_view hostName) const {
   auto at = std::lower_bound(refs_.begin(), refs_.end(), hostName,
                              [this](uint32_t ref, std::string_view name) {
@@ -422,7 +425,7 @@ bool NameBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
 }  // namespace
 
-void DirectoryNames::Sort() {
+void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   const Arena& arena = *arena_;
   auto nameAt = [&arena](uint32_t ref) { return arena.At(ref); };
   size_t count = refs_.size();
@@ -468,11 +471,10 @@ void DirectoryNames::Sort() {
     SortRun(keyed.data() + bucketStart[bucket], bucketStart[bucket + 1] - bucketStart[bucket],
             nameAt);
   });
-  places_.resize(count);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       refs_[i] = keyed[i].Ref;
-      places_[i] = keyed[i].Added;
+      if (onPlaced) onPlaced(i, keyed[i].Added);
     }
   });
 }

@@ -65,11 +65,11 @@ class DirectoryNames {
   void Add(std::string_view hostName);
 
   // Once, after the last Read or Add: puts the names in the host names'
-  // byte order (on several threads, for many names).
-  void Sort();
-  // After Sort: where the i-th name in byte order was in the order the
-  // names were added.
-  size_t AddedPlace(size_t i) const;
+  // byte order (on several threads, for many names). Tells onPlaced, if
+  // given, for each name its place now and in the order the names were
+  // added, from several threads at once.
+  using PlaceRoutine = std::function<void(size_t place, size_t added)>;
+  void Sort(const PlaceRoutine& onPlaced = {});
   // After Sort: writes the DOS name of the i-th name to dosNames[i], which
   // holds size() forms. The form is empty only when every alias of the
   // name's kind is taken. Only reads the names, so other threads may read
@@ -86,8 +86,7 @@ class DirectoryNames {
  private:
   struct Arena;
   std::unique_ptr<Arena> arena_;
-  std::vector<uint32_t> refs_;    // where each name is in the arena
-  std::vector<uint32_t> places_;  // see AddedPlace
+  std::vector<uint32_t> refs_;  // where each name is in the arena
 };
 
 // A directory entry by both its names.

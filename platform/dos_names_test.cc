@@ -285,14 +285,15 @@ TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
   std::shuffle(hosts.begin(), hosts.end(), random);
   DirectoryNames names;
   for (const std::string& host : hosts) names.Add(host);
-  names.Sort();
+  std::vector<size_t> added(hosts.size());
+  names.Sort([&added](size_t place, size_t addedAt) { added[place] = addedAt; });
   std::vector<DosForm> forms(names.size());
   names.Name(forms.data());
   std::vector<NamedEntry> expected = ReferenceNaming(hosts);
   ASSERT_EQ(names.size(), expected.size());
   for (size_t i = 0; i < names.size(); ++i) {
     ASSERT_EQ(names.HostNameAt(i), expected[i].HostName) << i;
-    ASSERT_EQ(hosts[names.AddedPlace(i)], expected[i].HostName) << i;
+    ASSERT_EQ(hosts[added[i]], expected[i].HostName) << i;
     ASSERT_EQ(forms[i].Text(), expected[i].DosName) << expected[i].HostName;
   }
 }

@@ -116,10 +116,19 @@ ShortStr<> UpperCase(ShortStr<> text) {
   return text;
 }
 
-ShortStr<> LowerCase(ShortStr<> text) {
+namespace {
+
+template <int Capacity>
+ShortStr<Capacity> Lowered(ShortStr<Capacity> text) {
   for (int i = 0; i < text.size(); ++i) text[i] = LowerChar(text[i]);
   return text;
 }
+
+}  // namespace
+
+ShortStr<> LowerCase(ShortStr<> text) { return Lowered(text); }
+
+ShortStr<12> LowerCase(ShortStr<12> text) { return Lowered(text); }
 
 ShortStr<> RightChars(ShortStr<> text, int16_t n) {
   if (n <= 0) return ShortStr<>();

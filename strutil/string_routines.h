@@ -40,6 +40,9 @@ char UpperChar(char c);
 char LowerChar(char c);
 ShortStr<> UpperCase(ShortStr<> text);
 ShortStr<> LowerCase(ShortStr<> text);
+// The same for a DOS name (one per row of a directory's scan), without a
+// text of full length in between.
+ShortStr<12> LowerCase(ShortStr<12> text);
 
 // The last n characters of text; n <= 0 gives the empty text.
 ShortStr<> RightChars(ShortStr<> text, int16_t n);
