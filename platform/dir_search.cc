@@ -133,29 +133,6 @@ class FactsAsRead {
   JobQueue stats_;
 };
 
-// A listing's entries are hashed in pieces of this many.
-constexpr size_t kPiece = 4096;
-
-// Reads, names and stats the entries of the directory open as dirFd: the
-// stat calls, most of the cost of listing a large directory, run on
-// several threads while the names are read; the sort puts the facts in the
-// names' order. False when the directory cannot be read.
-bool ReadNameAndStat(int dirFd, uint8_t attr, DirectoryNames& names,
-                     std::unique_ptr<PageArray<DosForm>>& dosNames,
-                     std::unique_ptr<PageArray<EntryFacts>>& facts) {
-  auto asRead = std::make_unique<FactsAsRead>(dirFd, attr);
-  bool read = names.Read(
-      dirFd, [&asRead](std::vector<const char*> batch) { asRead->Stat(std::move(batch)); });
-  asRead->Finish();
-  if (!read) return false;
-  facts = std::make_unique<PageArray<EntryFacts>>(names.size());
-  names.Sort([&](size_t place, size_t added) { (*facts)[place] = asRead->At(added); });
-  asRead.reset();
-  dosNames = std::make_unique<PageArray<DosForm>>(names.size());
-  names.Name(dosNames->data());
-  return true;
-}
-
 // One entry as a listing named it: its DOS name with its host name, and
 // its DOS name alone, hashed.
 struct [[gnu::packed]] ListedEntry {
@@ -177,16 +154,51 @@ uint32_t DosNameHash(const DosForm& dosName) {
       std::hash<std::string_view>{}(std::string_view(dosName.Chars, sizeof dosName.Chars)));
 }
 
+// Reads, names and stats the entries of the directory open as dirFd, and
+// hashes their naming: the stat calls, most of the cost of listing a large
+// directory, run on several threads while the names are read; the sort
+// puts the facts in the names' order; the hashes are made in the order the
+// names were read, giving back the names' memory as they go. False when
+// the directory cannot be read.
+bool ListEntries(int dirFd, uint8_t attr, std::unique_ptr<PageArray<DosForm>>& dosNames,
+                 std::unique_ptr<PageArray<EntryFacts>>& facts,
+                 std::unique_ptr<PageArray<ListedEntry>>& listed) {
+  DirectoryNames names;
+  auto asRead = std::make_unique<FactsAsRead>(dirFd, attr);
+  bool read = names.Read(
+      dirFd, [&asRead](std::vector<const char*> batch) { asRead->Stat(std::move(batch)); });
+  asRead->Finish();
+  if (!read) return false;
+  size_t count = names.size();
+  facts = std::make_unique<PageArray<EntryFacts>>(count);
+  std::vector<uint32_t> placeOf(count);  // by the order read
+  names.Sort([&](size_t place, size_t added) {
+    (*facts)[place] = asRead->At(added);
+    placeOf[added] = uint32_t(place);
+  });
+  asRead.reset();
+  dosNames = std::make_unique<PageArray<DosForm>>(count);
+  names.Name(dosNames->data());
+  // An entry without a DOS name (every alias of its kind taken) is hashed
+  // with the empty form, which no name asked about has.
+  listed = std::make_unique<PageArray<ListedEntry>>(count);
+  names.TakeInAddedOrder([&](size_t added, const char* hostName) {
+    const DosForm& dosName = (*dosNames)[placeOf[added]];
+    (*listed)[added] = {NamingHash(dosName, hostName), DosNameHash(dosName)};
+  });
+  return true;
+}
+
 // The last search that listed a directory's entries: where its path led,
-// the directory's stamp, and for each entry which host name its DOS name
-// named, so that a name from the listing can be checked later against the
-// directory as it is then. The naming is kept as hashes, not as the names:
-// a large listing's names would cost as much as its rows.
+// the directory's stamp, and for each entry (in the order read) which host
+// name its DOS name named, so that a name from the listing can be checked
+// later against the directory as it is then. The naming is kept as hashes,
+// not as the names: a large listing's names would cost as much as its rows.
 struct Listing {
   DosPathParts Dir;
   std::vector<std::string> Steps;  // host paths along Dir, see HostPathSteps
   NamingStamp Stamp;               // of Steps.back(), before its names were read
-  std::vector<ListedEntry> Entries;
+  std::unique_ptr<PageArray<ListedEntry>> Entries;
 
   // Whether the entry listed as dosName was hostName's. A hash that falls
   // on another entry's by chance (about one in 2^64 per entry) says yes.
@@ -194,7 +206,7 @@ struct Listing {
     DosForm form;
     if (!FormOfName(dosName, form)) return false;
     uint64_t wanted = NamingHash(form, hostName);
-    return std::any_of(Entries.begin(), Entries.end(),
+    return std::any_of(Entries->data(), Entries->data() + Entries->size(),
                        [wanted](const ListedEntry& entry) { return entry.Naming == wanted; });
   }
 
@@ -205,7 +217,7 @@ struct Listing {
     DosForm form;
     if (!FormOfName(dosName, form)) return false;
     uint32_t wanted = DosNameHash(form);
-    return std::any_of(Entries.begin(), Entries.end(),
+    return std::any_of(Entries->data(), Entries->data() + Entries->size(),
                        [wanted](const ListedEntry& entry) { return entry.DosName == wanted; });
   }
 };
@@ -281,25 +293,11 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
       progress->First.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
     }
   } else {
-    auto names = std::make_unique<DirectoryNames>();
-    if (!ReadNameAndStat(progress->DirFd, attr, *names, progress->DosNames, progress->Facts)) {
+    std::unique_ptr<PageArray<ListedEntry>> entries;
+    if (!ListEntries(progress->DirFd, attr, progress->DosNames, progress->Facts, entries)) {
       return kPathNotFound;
     }
     progress->Pattern = PatternForm(pattern);
-    // Hashed on the threads, then the entries without a DOS name left out.
-    const PageArray<DosForm>& dosNames = *progress->DosNames;
-    std::vector<ListedEntry> entries(names->size());
-    InPieces(names->size(), kPiece, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) {
-        entries[i] = {NamingHash(dosNames[i], names->HostNameAt(i)), DosNameHash(dosNames[i])};
-      }
-    });
-    size_t kept = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      if (!dosNames[i].empty()) entries[kept++] = entries[i];
-    }
-    entries.resize(kept);
-    names.reset();
     LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {

@@ -257,7 +257,8 @@ struct DirectoryNames::Arena {
   struct Chunk {
     char* Bytes;
     size_t Size;
-    size_t End;  // of the names in it
+    size_t End;    // of the names in it
+    size_t First;  // the place of its first name in the order added
   };
   std::vector<Chunk> Chunks;
   size_t Used = kChunkBytes;  // in the last chunk
@@ -266,17 +267,20 @@ struct DirectoryNames::Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    for (const Chunk& chunk : Chunks) FreePages(chunk.Bytes, chunk.Size);
+    for (const Chunk& chunk : Chunks) {
+      if (chunk.Bytes != nullptr) FreePages(chunk.Bytes, chunk.Size);
+    }
   }
 
-  uint32_t Add(std::string_view name) {
+  // Adds the added-th name.
+  uint32_t Add(std::string_view name, size_t added) {
     size_t bytes = name.size() + 1;
     if (Used + bytes > kChunkBytes) {
       if (Chunks.size() == kMaxChunks) RuntimeError(kHeapFull, "directory names");
       // Pages are taken from the host only as names are written to them. A
       // name longer than a chunk gets one of its own.
       size_t size = std::max(bytes, kChunkBytes);
-      Chunks.push_back({static_cast<char*>(MapPages(size)), size, 0});
+      Chunks.push_back({static_cast<char*>(MapPages(size)), size, 0, added});
       Used = 0;
     }
     char* at = Chunks.back().Bytes + Used;
@@ -329,7 +333,24 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
 }
 
 void DirectoryNames::Add(std::string_view hostName) {
-  refs_.push_back(arena_->Add(hostName.substr(0, std::min(hostName.find('\0'), hostName.size()))));
+  std::string_view name = hostName.substr(0, std::min(hostName.find('\0'), hostName.size()));
+  refs_.push_back(arena_->Add(name, refs_.size()));
+}
+
+void DirectoryNames::TakeInAddedOrder(const TakeRoutine& use) {
+  std::vector<uint32_t>().swap(refs_);
+  std::vector<Arena::Chunk>& chunks = arena_->Chunks;
+  InPieces(chunks.size(), 1, [&](size_t c, size_t) {
+    Arena::Chunk& chunk = chunks[c];
+    size_t added = chunk.First;
+    for (const char* name = chunk.Bytes; name < chunk.Bytes + chunk.End; ++added) {
+      use(added, name);
+      name += std::strlen(name) + 1;
+    }
+    FreePages(chunk.Bytes, chunk.Size);
+    chunk.Bytes = nullptr;
+  });
+  arena_ = std::make_unique<Arena>();
 }
 
 size_t DirectoryNames::size() const { return refs_.size(); }
@@ -462,20 +483,30 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
     }
   }
   bucketStart[buckets] = placed;
-  std::vector<Keyed> keyed(count);
+  // The names' places in the order added, bucket by bucket; then each
+  // bucket sorted by itself.
+  std::vector<uint32_t> order(count);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
     size_t* places = placeOf.data() + begin / kSortPiece * buckets;
-    for (size_t i = begin; i < end; ++i) keyed[places[bucketOf[i]]++] = {0, refs_[i], uint32_t(i)};
+    for (size_t i = begin; i < end; ++i) order[places[bucketOf[i]]++] = uint32_t(i);
   });
+  std::vector<uint8_t>().swap(bucketOf);
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
-    SortRun(keyed.data() + bucketStart[bucket], bucketStart[bucket + 1] - bucketStart[bucket],
-            nameAt);
+    uint32_t* added = order.data() + bucketStart[bucket];
+    std::vector<Keyed> run(bucketStart[bucket + 1] - bucketStart[bucket]);
+    for (size_t k = 0; k < run.size(); ++k) run[k] = {0, refs_[added[k]], added[k]};
+    SortRun(run.data(), run.size(), nameAt);
+    for (size_t k = 0; k < run.size(); ++k) added[k] = run[k].Added;
   });
+  std::vector<uint32_t> sorted(count);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      refs_[i] = keyed[i].Ref;
-      if (onPlaced) onPlaced(i, keyed[i].Added);
-    }
+    for (size_t i = begin; i < end; ++i) sorted[i] = refs_[order[i]];
+  });
+  refs_.swap(sorted);
+  std::vector<uint32_t>().swap(sorted);
+  if (!onPlaced) return;
+  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) onPlaced(i, order[i]);
   });
 }
 

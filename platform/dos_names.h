@@ -76,6 +76,12 @@ class DirectoryNames {
   // them meanwhile.
   void Name(DosForm* dosNames) const;
 
+  // Hands each name, with its place in the order the names were added, to
+  // use, from several threads at once, and gives back each part of the
+  // names' memory once its names are handed on: the object is then empty.
+  using TakeRoutine = std::function<void(size_t added, const char* hostName)>;
+  void TakeInAddedOrder(const TakeRoutine& use);
+
   size_t size() const;
   // The i-th host name in byte order, NUL-terminated (after Sort).
   const char* HostNameAt(size_t i) const;
