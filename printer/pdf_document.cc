@@ -224,24 +224,28 @@ void PdfFormat::MoveTo(int x, int y) {
 
 // Draws one cluster of width columns: its marks centred over its base, and
 // the pen moved by width columns whatever its glyphs' widths are (a
-// replacement glyph takes the columns of what it replaces).
+// replacement glyph takes the columns of what it replaces). When any of its
+// glyphs stands for other text, the whole cluster is drawn inside one span
+// whose ActualText is the cluster's text, so that no part of it is read
+// twice.
 void PdfFormat::DrawCluster(std::string_view cluster, int width, Face face, int size) {
-  int columns = 0;
-  int baseColumns = 0;
-  bool replaced = false;
-  bool first = true;
-  for (size_t pos = 0; pos < cluster.size();) {
+  const auto glyphAt = [&](size_t& pos) {
     char32_t c = NextCodePoint(cluster, pos);
     if (c == '\t') c = ' ';  // a tab takes one column, as in the PostScript document
-    const Glyph glyph = fonts_->GlyphOf(face, c);
-    if (glyph.OtherText && !replaced) {
-      // The glyph's text is not this cluster's: the cluster's text goes
-      // beside it.
-      CloseString();
-      content_ += "/Span <</ActualText " + PdfTextString(cluster) + ">> BDC\n";
-      simpleLine_ = false;
-      replaced = true;
-    }
+    return fonts_->GlyphOf(face, c);
+  };
+  bool replaced = false;
+  for (size_t pos = 0; pos < cluster.size() && !replaced;) replaced = glyphAt(pos).OtherText;
+  if (replaced) {
+    CloseString();
+    content_ += "/Span <</ActualText " + PdfTextString(cluster) + ">> BDC\n";
+    simpleLine_ = false;
+  }
+  int columns = 0;
+  int baseColumns = 0;
+  bool first = true;
+  for (size_t pos = 0; pos < cluster.size();) {
+    const Glyph glyph = glyphAt(pos);
     OpenString(glyph, size);
     const int shift =
         !first && glyph.Columns == 0 ? baseColumns * kCellWidth / 2 + glyph.Centre : 0;

@@ -116,6 +116,17 @@ mail/base64.eml|From: André <andre@example.org>|Subject: Привет Ω €|é
 mail/latin1.eml|Köln, Straße, été
 CASES
 
+# U+05A8, a mark that none of the tests' fonts has, after a base that has a
+# glyph (a, ä, and U+FFFD for a byte that is no UTF-8): each cluster is read
+# once, from its ActualText (blanks aside: pdftotext spaces these by its
+# own judgement).
+printf 'From: x@example.org\nSubject: marks\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\nbefore a\xd6\xa8 after\nvalid \xc3\xa4\xd6\xa8 end\nbroken \xd6\xd6\xa8 end\n' >mail/marks.eml
+"$pscribe" -l pdf -o marks.pdf mail/marks.eml || fail "marks: exit code $?"
+checked marks.pdf
+pdftotext marks.pdf - | grep -E '^(before|valid|broken)' | tr -d ' ' >marks.txt
+printf 'beforea\xd6\xa8after\nvalid\xc3\xa4\xd6\xa8end\nbroken\xef\xbf\xbd\xd6\xa8end\n' >marks.expected
+cmp -s marks.txt marks.expected || fail "marks: $(diff marks.expected marks.txt)"
+
 # --- The document: a bookmark per message (its Subject, else its From) at
 # its first page, the title and creation date, the paper size, the fonts.
 printf 'From: Only From <from@example.org>\n\nno subject here\n' >mail/nosubject.txt
