@@ -17,6 +17,14 @@ class HostFile : public Stream {
  public:
   // size: of a file only read, its size at the open; 0 when unknown.
   HostFile(int fd, bool output, off_t size = 0) : fd_(fd), output_(output), unread_(size) {}
+  // A file read ahead: its head first, then the rest from its descriptor
+  // (-1 when the head is all of it).
+  explicit HostFile(FileReadAhead file)
+      : fd_(file.Fd),
+        output_(false),
+        unread_(std::max<off_t>(file.Info.st_size - off_t(file.Head.size()), 0)),
+        ended_(file.Fd < 0),
+        head_(std::move(file.Head)) {}
 
   bool Write(std::string_view text) override { return WriteShown(fd_, text); }
   // A read that comes short once the size the file had at its open has been
@@ -24,6 +32,12 @@ class HostFile : public Stream {
   // nothing (a file of /proc comes in short reads and has none): such a file
   // is read until a read finds nothing.
   ssize_t Read(void* into, size_t count) override {
+    if (headAt_ < head_.size()) {
+      const size_t taken = std::min(count, head_.size() - headAt_);
+      head_.copy(static_cast<char*>(into), taken, headAt_);
+      headAt_ += taken;
+      return ssize_t(taken);
+    }
     if (ended_) return 0;
     ssize_t got = ReadSome(fd_, into, count);
     if (got > 0 && unread_ > 0) {
@@ -34,7 +48,7 @@ class HostFile : public Stream {
   }
   bool Close() override {
     if (output_) RemoveOutput(fd_);
-    return close(fd_) == 0;
+    return fd_ < 0 || close(fd_) == 0;
   }
 
  private:
@@ -42,6 +56,8 @@ class HostFile : public Stream {
   bool output_;
   off_t unread_;
   bool ended_ = false;
+  std::string head_;  // read ahead, given before any read of fd_
+  size_t headAt_ = 0;
 };
 
 }  // namespace
@@ -59,6 +75,15 @@ DosError OpenFileForWriting(ShortStr<> name, std::unique_ptr<Stream>& stream) {
   if (fd < 0) return DosErrorOfOpen(errno);
   AddOutput(fd);
   stream = HostFileStream(fd, true);
+  return kNoError;
+}
+
+DosError OpenFileReadAhead(FileReadAhead file, std::unique_ptr<Stream>& stream) {
+  if (IsOutputFile(file.Info)) {
+    if (file.Fd >= 0) close(file.Fd);
+    return kAccessDenied;
+  }
+  stream = std::make_unique<HostFile>(std::move(file));
   return kNoError;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/dos_error.h"
+#include "platform/read_ahead.h"
 #include "platform/stream.h"
 #include "strutil/short_str.h"
 
@@ -16,6 +17,10 @@ DosError OpenFileForWriting(ShortStr<> name, std::unique_ptr<Stream>& stream);
 // Opens the existing file a DOS path names with the open(2) access flags
 // given (see OpenExistingFile in host_open.h).
 DosError OpenFileForReading(ShortStr<> name, int flags, std::unique_ptr<Stream>& stream);
+
+// The stream of a file read ahead (read_ahead.h), as OpenFileForReading
+// with O_RDONLY would have opened it: refused (5) when it is an output.
+DosError OpenFileReadAhead(FileReadAhead file, std::unique_ptr<Stream>& stream);
 
 // The stream of an open descriptor, which it closes; an output's record is
 // removed first. A terminal written gets glyphs (WriteShown in host_io.h),

@@ -30,16 +30,19 @@ std::vector<Output>& Outputs() {
 // Whether fd, open for reading, is an output file; such a descriptor is
 // closed.
 bool RefusedAsOutput(int fd, const struct stat& info) {
-  for (const Output& output : Outputs()) {
-    if (output.Device == info.st_dev && output.Inode == info.st_ino) {
-      close(fd);
-      return true;
-    }
-  }
-  return false;
+  if (!IsOutputFile(info)) return false;
+  close(fd);
+  return true;
 }
 
 }  // namespace
+
+bool IsOutputFile(const struct stat& info) {
+  for (const Output& output : Outputs()) {
+    if (output.Device == info.st_dev && output.Inode == info.st_ino) return true;
+  }
+  return false;
+}
 
 void AddOutput(int fd) {
   struct stat info;

@@ -2,6 +2,7 @@
 #ifndef PLATFORM_HOST_OPEN_H_
 #define PLATFORM_HOST_OPEN_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "platform/dos_error.h"
@@ -36,5 +37,8 @@ int OpenConsoleForReading();
 // terminal reads its keyboard); RemoveOutput forgets it, before fd is closed.
 void AddOutput(int fd);
 void RemoveOutput(int fd);
+
+// Whether the file info describes is an output.
+bool IsOutputFile(const struct stat& info);
 
 #endif  // PLATFORM_HOST_OPEN_H_

@@ -10,6 +10,7 @@
 #include "platform/line_reader.h"
 #include "platform/open_files.h"
 #include "platform/process.h"
+#include "platform/read_ahead.h"
 #include "platform/stream.h"
 #include "platform/write_buffer.h"
 
@@ -58,6 +59,9 @@ LineReader& Reader(TextFile& file, const char* operation) {
 }
 
 DosError OpenStream(ShortStr<> name, bool writing, std::unique_ptr<Stream>& stream) {
+  if (FileReadAhead file; !writing && TakeReadAhead(name, file)) {
+    return OpenFileReadAhead(std::move(file), stream);
+  }
   if (const DeviceKind* device = DeviceNamed(name)) {
     return writing ? device->OpenForWriting(stream) : device->OpenForReading(stream);
   }
@@ -103,6 +107,8 @@ TextFile::~TextFile() {
 DosError TextRewrite(TextFile& file, ShortStr<> name) { return Open(file, name, true); }
 
 DosError TextReset(TextFile& file, ShortStr<> name) { return Open(file, name, false); }
+
+void TextReadAhead(const std::vector<std::string>& names) { StartReadAhead(names); }
 
 void TextWrite(TextFile& file, std::string_view text) {
   Writer(file, "TextWrite").Put(text, "TextWrite");

@@ -13,7 +13,9 @@
 #define PLATFORM_TEXT_FILE_H_
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "strutil/short_str.h"
@@ -42,6 +44,12 @@ class TextFile {
 // host file that is open for writing here (a program never reads its own
 // output).
 [[nodiscard]] DosError TextReset(TextFile& file, ShortStr<> name);
+
+// The files that TextReset is to open next, in this order: regular files
+// among them may be read ahead (read_ahead.h). Each TextReset gives the
+// same bytes, or the same error, at its turn as it would without; a
+// TextReset out of this order ends the reading ahead.
+void TextReadAhead(const std::vector<std::string>& names);
 
 // Writing. TextWriteLine ends the line with CR LF.
 void TextWrite(TextFile& file, std::string_view text);

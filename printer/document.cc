@@ -2,7 +2,9 @@
 
 #include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/args.h"
 #include "platform/file_id.h"
@@ -81,10 +83,23 @@ constexpr std::string_view kPrologue[] = {
 };
 static_assert(std::size(kPrologue) == 63);
 
+// The message files' names, in command-line order.
+std::vector<std::string> MessageNames() {
+  std::vector<std::string> names;
+  for (int i = PrinterSettings.FirstFile; i <= ArgCount(); ++i) {
+    names.push_back(SlashesToBackslashes(ArgText(i)).str());
+  }
+  return names;
+}
+
 // The PostScript document: the prologue, each message's pages, "% done".
 class PostScriptFormat : public DocumentFormat {
  public:
-  void Begin(TextFile& output) override { WritePrologue(output); }
+  void Begin(TextFile& output) override {
+    // PrintMessage opens the messages in this order, each once.
+    TextReadAhead(MessageNames());
+    WritePrologue(output);
+  }
   void AddMessage(TextFile& output, ShortStr<> fileName) override {
     PrintMessage(output, fileName);
   }

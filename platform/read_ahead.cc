@@ -1,0 +1,221 @@
+#include "platform/read_ahead.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/devices.h"
+#include "platform/dos_path.h"
+#include "platform/host_io.h"
+
+namespace {
+
+// How many files the thread may have read before their turn, and how much
+// of each: the rest of a longer file is read at its turn.
+constexpr size_t kFilesAhead = 16;
+constexpr size_t kHeadLimit = 64 * 1024;
+
+// Opens and reads the regular file at hostPath as a file read for reading
+// reads it: up to a read that comes short once the size the file had at its
+// open is read, or a read that finds nothing. The stat before the open
+// keeps this thread from opening anything else (a pipe, a device), where an
+// open may wait or act; the open cannot wait on what took that name since.
+bool ReadFileAhead(const std::string& hostPath, FileReadAhead& file) {
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+    return false;
+  }
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  if (fstat(fd, &file.Info) != 0 || !S_ISREG(file.Info.st_mode) || file.Info.st_size == 0) {
+    close(fd);
+    return false;
+  }
+  // One byte more than the size, so that a file of that size ends at a
+  // short read.
+  const size_t size = size_t(file.Info.st_size);
+  const size_t wanted = std::min(size + 1, kHeadLimit);
+  file.Head.resize(wanted);
+  size_t got = 0;
+  bool ended = false;
+  while (got < wanted && !ended) {
+    const ssize_t count = ReadSome(fd, file.Head.data() + got, wanted - got);
+    if (count < 0) {
+      close(fd);
+      return false;
+    }
+    ended = count == 0 || (got + size_t(count) >= size && size_t(count) < wanted - got);
+    got += size_t(count);
+  }
+  file.Head.resize(got);
+  if (ended) {
+    close(fd);
+    file.Fd = -1;
+    return true;
+  }
+  // The rest is read at its turn, without O_NONBLOCK.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return false;
+  }
+  file.Fd = fd;
+  return true;
+}
+
+struct Entry {
+  std::string Name;
+  std::string HostPath;  // empty: not to be read ahead
+  bool Ready = false;    // read ahead or given up; the list's from then on
+  bool ReadAhead = false;
+  FileReadAhead File;
+};
+
+class ReadAheadList {
+ public:
+  explicit ReadAheadList(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+  ~ReadAheadList();
+  ReadAheadList(const ReadAheadList&) = delete;
+  ReadAheadList& operator=(const ReadAheadList&) = delete;
+
+  // Starts the thread; false when there is none to be had.
+  bool Start();
+
+  // As TakeReadAhead; sets ended once no file is left to take.
+  bool Take(const ShortStr<>& name, FileReadAhead& file, bool& ended);
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  // Each side wakes the other only when it waits: the thread once half the
+  // files ahead are taken, the taker once its file is ready.
+  std::condition_variable roomAhead_, entryReady_;
+  bool readerWaits_ = false;  // for room to read entries_[readerAt_]
+  size_t readerAt_ = 0;
+  bool takerWaits_ = false;
+  std::vector<Entry> entries_;  // the thread's from before Ready to Ready
+  size_t taken_ = 0;            // the entries before it are taken
+  bool stopping_ = false;
+  std::thread reader_;
+};
+
+ReadAheadList::~ReadAheadList() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  roomAhead_.notify_one();
+  if (reader_.joinable()) reader_.join();
+  for (size_t i = taken_; i < entries_.size(); ++i) {
+    if (entries_[i].ReadAhead && entries_[i].File.Fd >= 0) close(entries_[i].File.Fd);
+  }
+}
+
+bool ReadAheadList::Start() {
+  // The thread starts with every signal blocked, so that signals still
+  // reach the program's thread alone.
+  sigset_t all, callers;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &callers);
+  try {
+    reader_ = std::thread(&ReadAheadList::Run, this);
+  } catch (const std::system_error&) {
+  }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+  return reader_.joinable();
+}
+
+void ReadAheadList::Run() {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (i >= taken_ + kFilesAhead) {
+        readerWaits_ = true;
+        readerAt_ = i;
+        roomAhead_.wait(lock, [&] { return stopping_ || i < taken_ + kFilesAhead / 2; });
+        readerWaits_ = false;
+      }
+      if (stopping_) return;
+      if (entries_[i].Ready) continue;
+    }
+    Entry& entry = entries_[i];
+    const bool readAhead = ReadFileAhead(entry.HostPath, entry.File);
+    bool wake;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entry.ReadAhead = readAhead;
+      entry.Ready = true;
+      wake = takerWaits_;
+    }
+    if (wake) entryReady_.notify_one();
+  }
+}
+
+bool ReadAheadList::Take(const ShortStr<>& name, FileReadAhead& file, bool& ended) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (entries_[taken_].Name != name.view()) {
+    ended = true;
+    return false;
+  }
+  Entry& entry = entries_[taken_];
+  if (!entry.Ready) {
+    takerWaits_ = true;
+    entryReady_.wait(lock, [&] { return entry.Ready; });
+    takerWaits_ = false;
+  }
+  ++taken_;
+  ended = taken_ == entries_.size();
+  const bool wake = readerWaits_ && readerAt_ < taken_ + kFilesAhead / 2;
+  lock.unlock();
+  if (wake) roomAhead_.notify_one();
+  if (!entry.ReadAhead) return false;
+  file = std::move(entry.File);
+  return true;
+}
+
+std::unique_ptr<ReadAheadList>& CurrentList() {
+  // Never destroyed at the process end, where the thread may still run.
+  static auto* list = new std::unique_ptr<ReadAheadList>;
+  return *list;
+}
+
+}  // namespace
+
+void StartReadAhead(const std::vector<std::string>& names) {
+  std::unique_ptr<ReadAheadList>& list = CurrentList();
+  list.reset();
+  std::vector<Entry> entries(names.size());
+  bool any = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    Entry& entry = entries[i];
+    entry.Name = names[i];
+    const ShortStr<> name = names[i];
+    if (name.view() != names[i] || DeviceNamed(name) != nullptr ||
+        !PlainHostPath(name, entry.HostPath)) {
+      entry.HostPath.clear();
+    }
+    entry.Ready = entry.HostPath.empty();
+    any = any || !entry.Ready;
+  }
+  if (!any) return;
+  list = std::make_unique<ReadAheadList>(std::move(entries));
+  if (!list->Start()) list.reset();
+}
+
+bool TakeReadAhead(const ShortStr<>& name, FileReadAhead& file) {
+  std::unique_ptr<ReadAheadList>& list = CurrentList();
+  if (!list) return false;
+  bool ended = false;
+  const bool taken = list->Take(name, file, ended);
+  if (ended) list.reset();
+  return taken;
+}
