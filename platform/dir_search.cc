@@ -100,20 +100,25 @@ class FactsAsRead {
   FactsAsRead& operator=(const FactsAsRead&) = delete;
 
   // Hands the stat calls of the next batch of names read (kReadBatch
-  // names, but for the last batch) on to the helpers.
+  // names, but for the last batch) on to the helpers, in pieces, so that
+  // the last batch read is soon done too.
   void Stat(std::vector<const char*> names) {
     EntryFacts* facts = static_cast<EntryFacts*>(MapPages(kBatchBytes));
     batches_.push_back(facts);
-    stats_.Put([this, facts, names = std::move(names)] {
-      for (size_t i = 0; i < names.size(); ++i) {
-        struct stat st;
-        if (names[i][0] == '.' || fstatat(dirFd_, names[i], &st, 0) != 0) continue;
-        bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
-        if (!wanted) continue;
-        Found found = FoundOf(st, {});
-        facts[i] = {found.Time, found.Size, found.Attr, true};
-      }
-    });
+    auto batch = std::make_shared<const std::vector<const char*>>(std::move(names));
+    for (size_t begin = 0; begin < batch->size(); begin += kStatPiece) {
+      stats_.Put([this, facts, batch, begin] {
+        for (size_t i = begin; i < std::min(begin + kStatPiece, batch->size()); ++i) {
+          const char* name = (*batch)[i];
+          struct stat st;
+          if (name[0] == '.' || fstatat(dirFd_, name, &st, 0) != 0) continue;
+          bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
+          if (!wanted) continue;
+          Found found = FoundOf(st, {});
+          facts[i] = {found.Time, found.Size, found.Attr, true};
+        }
+      });
+    }
   }
 
   // Waits for the stat calls, taking part in them.
@@ -126,6 +131,7 @@ class FactsAsRead {
 
  private:
   static constexpr size_t kBatchBytes = DirectoryNames::kReadBatch * sizeof(EntryFacts);
+  static constexpr size_t kStatPiece = 1024;
 
   int dirFd_;
   uint8_t attr_;
