@@ -3,6 +3,8 @@
 #define PLATFORM_FILE_ID_H_
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "strutil/short_str.h"
 
@@ -20,5 +22,9 @@ bool FileIdOf(ShortStr<> name, FileId& id);
 // The identity of what TextReset of name reads: as FileIdOf, and for CON the
 // terminal or, without one, standard input.
 bool InputFileIdOf(ShortStr<> name, FileId& id);
+
+// Whether InputFileIdOf of any of names gives id. The names in the current
+// directory are looked at on several threads.
+bool AnyInputIs(const std::vector<std::string>& names, const FileId& id);
 
 #endif  // PLATFORM_FILE_ID_H_

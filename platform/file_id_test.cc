@@ -56,4 +56,37 @@ TEST_F(TextFileTest, FileIdsAreEqualForTheNamesOfOneFile) {
   }
 }
 
+TEST_F(TextFileTest, AnyInputIsFindsTheFileByAnyOfItsNames) {
+  tree_.File("long name.txt", "x");
+  tree_.File("sub/file.txt", "y");
+  ASSERT_EQ(symlink(tree_.At("long name.txt").c_str(), tree_.At("link").c_str()), 0);
+  // Enough other files that the names are looked at in several pieces.
+  std::vector<std::string> others;
+  for (int i = 0; i < 3000; ++i) {
+    others.push_back("m" + std::to_string(i));
+    tree_.File(others.back(), "z");
+  }
+  SetCurrentDirectory('D', tree_.root());
+  FileId wanted, inSub;
+  ASSERT_TRUE(FileIdOf("long name.txt", wanted));
+  ASSERT_TRUE(FileIdOf("sub\\file.txt", inSub));
+  struct Case {
+    const char* Name;  // put among the others, last
+    bool Found;
+  };
+  const Case cases[] = {
+      {"long name.txt", true}, {"LONGNA~1.TXT", true}, {"link", true}, {"D:\\long name.txt", true},
+      {"sub\\..\\link", true}, {"missing", false},     {"nul", false}, {"sub\\file.txt", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names = others;
+    names.push_back(c.Name);
+    EXPECT_EQ(AnyInputIs(names, wanted), c.Found) << c.Name;
+  }
+  FileId last;
+  ASSERT_TRUE(FileIdOf("m2999", last));
+  EXPECT_TRUE(AnyInputIs(others, last));
+  EXPECT_FALSE(AnyInputIs({}, inSub));
+}
+
 }  // namespace

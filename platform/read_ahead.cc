@@ -18,9 +18,11 @@
 
 namespace {
 
-// How many files the thread may have read before their turn, and how much
-// of each: the rest of a longer file is read at its turn.
-constexpr size_t kFilesAhead = 16;
+// How many files the thread may have read before their turn, how few it
+// waits for before it goes on (each wake-up costs), and how much of each
+// file it reads: the rest of a longer file is read at its turn.
+constexpr size_t kFilesAhead = 32;
+constexpr size_t kFilesLeftToGoOn = 8;
 constexpr size_t kHeadLimit = 64 * 1024;
 
 // Opens and reads the regular file at hostPath as a file read for reading
@@ -96,8 +98,8 @@ class ReadAheadList {
   void Run();
 
   std::mutex mutex_;
-  // Each side wakes the other only when it waits: the thread once half the
-  // files ahead are taken, the taker once its file is ready.
+  // Each side wakes the other only when it waits: the thread once few of
+  // the files ahead are left, the taker once its file is ready.
   std::condition_variable roomAhead_, entryReady_;
   bool readerWaits_ = false;  // for room to read entries_[readerAt_]
   size_t readerAt_ = 0;
@@ -141,7 +143,7 @@ void ReadAheadList::Run() {
       if (i >= taken_ + kFilesAhead) {
         readerWaits_ = true;
         readerAt_ = i;
-        roomAhead_.wait(lock, [&] { return stopping_ || i < taken_ + kFilesAhead / 2; });
+        roomAhead_.wait(lock, [&] { return stopping_ || i < taken_ + kFilesLeftToGoOn; });
         readerWaits_ = false;
       }
       if (stopping_) return;
@@ -174,7 +176,7 @@ bool ReadAheadList::Take(const ShortStr<>& name, FileReadAhead& file, bool& ende
   }
   ++taken_;
   ended = taken_ == entries_.size();
-  const bool wake = readerWaits_ && readerAt_ < taken_ + kFilesAhead / 2;
+  const bool wake = readerWaits_ && readerAt_ < taken_ + kFilesLeftToGoOn;
   lock.unlock();
   if (wake) roomAhead_.notify_one();
   if (!entry.ReadAhead) return false;

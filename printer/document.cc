@@ -132,13 +132,8 @@ void PrintAllFiles() {
   // to be printed. (A message that is the output only once it has been
   // created, through an alias, is refused when it is opened.)
   FileId existing;
-  if (FileIdOf(PrinterSettings.OutputName, existing)) {
-    for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
-      FileId message;
-      if (InputFileIdOf(SlashesToBackslashes(ArgText(i)), message) && message == existing) {
-        PrinterUsageError("could not write to " + PrinterSettings.OutputName);
-      }
-    }
+  if (FileIdOf(PrinterSettings.OutputName, existing) && AnyInputIs(MessageNames(), existing)) {
+    PrinterUsageError("could not write to " + PrinterSettings.OutputName);
   }
   TextFile output;
   if (TextRewrite(output, PrinterSettings.OutputName) != 0) {
