@@ -57,17 +57,26 @@ void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_
   for (std::thread& helper : helpers) helper.join();
 }
 
-JobQueue::JobQueue() {
-  StartHelpers(
-      WorkThreads() - 1, [this] { RunJobs(); }, helpers_);
-}
+JobQueue::JobQueue() : maxHelpers_(WorkThreads() - 1) {}
 
 JobQueue::~JobQueue() { Finish(); }
 
 void JobQueue::Put(std::function<void()> job) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  jobs_.push_back(std::move(job));
-  ready_.notify_one();
+  bool waiting;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting = !jobs_.empty();
+    jobs_.push_back(std::move(job));
+    ready_.notify_one();
+  }
+  // A helper more whenever a job waits for one: a few jobs (a small
+  // directory's) are done by the caller alone, at Finish.
+  if (waiting && helpers_.size() < maxHelpers_) {
+    size_t before = helpers_.size();
+    auto runJobs = [this] { RunJobs(); };
+    StartHelpers(1, runJobs, helpers_);
+    if (helpers_.size() == before) maxHelpers_ = before;  // the host gives no more
+  }
 }
 
 void JobQueue::Finish() {

@@ -24,9 +24,11 @@ unsigned WorkThreads();
 void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work,
               const std::function<void()>& callerFirst = {});
 
-// Jobs run on helper threads as they are given, in no fixed order. Finish
-// (or the destructor) runs what is left on the caller's thread too and
-// waits for the rest. Put and Finish are called from one thread.
+// Jobs run on helper threads as they are given, in no fixed order; a
+// helper is started whenever a job given finds another still waiting, up
+// to WorkThreads() - 1. Finish (or the destructor) runs what is left on the
+// caller's thread too and waits for the rest. Put and Finish are called
+// from one thread.
 class JobQueue {
  public:
   JobQueue();
@@ -46,6 +48,7 @@ class JobQueue {
   std::deque<std::function<void()>> jobs_;
   bool finished_ = false;
   std::vector<std::thread> helpers_;
+  size_t maxHelpers_;
 };
 
 #endif  // PLATFORM_PARALLEL_WORK_H_
