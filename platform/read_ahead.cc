@@ -21,8 +21,8 @@ namespace {
 // How many files the thread may have read before their turn, how few it
 // waits for before it goes on (each wake-up costs), and how much of each
 // file it reads: the rest of a longer file is read at its turn.
-constexpr size_t kFilesAhead = 32;
-constexpr size_t kFilesLeftToGoOn = 8;
+constexpr size_t kFilesAhead = 64;
+constexpr size_t kFilesLeftToGoOn = 16;
 constexpr size_t kHeadLimit = 64 * 1024;
 
 // Opens and reads the regular file at hostPath as a file read for reading
@@ -75,10 +75,9 @@ bool ReadFileAhead(const std::string& hostPath, FileReadAhead& file) {
 
 struct Entry {
   std::string Name;
-  std::string HostPath;  // empty: not to be read ahead
-  bool Ready = false;    // read ahead or given up; the list's from then on
-  bool ReadAhead = false;
-  FileReadAhead File;
+  std::string HostPath;                 // empty: not to be read ahead
+  bool Ready = false;                   // read ahead or given up; the list's from then on
+  std::unique_ptr<FileReadAhead> File;  // once read ahead
 };
 
 class ReadAheadList {
@@ -118,7 +117,7 @@ ReadAheadList::~ReadAheadList() {
   roomAhead_.notify_one();
   if (reader_.joinable()) reader_.join();
   for (size_t i = taken_; i < entries_.size(); ++i) {
-    if (entries_[i].ReadAhead && entries_[i].File.Fd >= 0) close(entries_[i].File.Fd);
+    if (entries_[i].File && entries_[i].File->Fd >= 0) close(entries_[i].File->Fd);
   }
 }
 
@@ -150,11 +149,12 @@ void ReadAheadList::Run() {
       if (entries_[i].Ready) continue;
     }
     Entry& entry = entries_[i];
-    const bool readAhead = ReadFileAhead(entry.HostPath, entry.File);
+    auto file = std::make_unique<FileReadAhead>();
+    if (!ReadFileAhead(entry.HostPath, *file)) file.reset();
     bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      entry.ReadAhead = readAhead;
+      entry.File = std::move(file);
       entry.Ready = true;
       wake = takerWaits_;
     }
@@ -179,8 +179,9 @@ bool ReadAheadList::Take(const ShortStr<>& name, FileReadAhead& file, bool& ende
   const bool wake = readerWaits_ && readerAt_ < taken_ + kFilesLeftToGoOn;
   lock.unlock();
   if (wake) roomAhead_.notify_one();
-  if (!entry.ReadAhead) return false;
-  file = std::move(entry.File);
+  if (!entry.File) return false;
+  file = std::move(*entry.File);
+  entry.File.reset();
   return true;
 }
 
@@ -192,19 +193,18 @@ std::unique_ptr<ReadAheadList>& CurrentList() {
 
 }  // namespace
 
-void StartReadAhead(const std::vector<std::string>& names) {
+void StartReadAhead(std::vector<std::string> names) {
   std::unique_ptr<ReadAheadList>& list = CurrentList();
   list.reset();
   std::vector<Entry> entries(names.size());
   bool any = false;
   for (size_t i = 0; i < names.size(); ++i) {
     Entry& entry = entries[i];
-    entry.Name = names[i];
     const ShortStr<> name = names[i];
-    if (name.view() != names[i] || DeviceNamed(name) != nullptr ||
-        !PlainHostPath(name, entry.HostPath)) {
-      entry.HostPath.clear();
+    if (name.view() == names[i] && DeviceNamed(name) == nullptr) {
+      PlainHostPath(name, entry.HostPath);
     }
+    entry.Name = std::move(names[i]);
     entry.Ready = entry.HostPath.empty();
     any = any || !entry.Ready;
   }

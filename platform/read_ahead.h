@@ -26,7 +26,7 @@ struct FileReadAhead {
 
 // Starts reading the files of names ahead, in that order, in place of any
 // list before.
-void StartReadAhead(const std::vector<std::string>& names);
+void StartReadAhead(std::vector<std::string> names);
 
 // Takes the next file of the list: true when name is the list's next name
 // and its file was read ahead, which then belongs to the caller. A name

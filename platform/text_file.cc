@@ -108,7 +108,7 @@ DosError TextRewrite(TextFile& file, ShortStr<> name) { return Open(file, name, 
 
 DosError TextReset(TextFile& file, ShortStr<> name) { return Open(file, name, false); }
 
-void TextReadAhead(const std::vector<std::string>& names) { StartReadAhead(names); }
+void TextReadAhead(std::vector<std::string> names) { StartReadAhead(std::move(names)); }
 
 void TextWrite(TextFile& file, std::string_view text) {
   Writer(file, "TextWrite").Put(text, "TextWrite");

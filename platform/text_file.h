@@ -49,7 +49,7 @@ class TextFile {
 // among them may be read ahead (read_ahead.h). Each TextReset gives the
 // same bytes, or the same error, at its turn as it would without; a
 // TextReset out of this order ends the reading ahead.
-void TextReadAhead(const std::vector<std::string>& names);
+void TextReadAhead(std::vector<std::string> names);
 
 // Writing. TextWriteLine ends the line with CR LF.
 void TextWrite(TextFile& file, std::string_view text);

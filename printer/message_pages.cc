@@ -77,22 +77,47 @@ char* CopyEscaped(char* out, const char* in, int count, IsMarked isMarked) {
   return out;
 }
 
+// Whether marks holds a mark at position first or after it.
+bool AnyMarkFrom(const ChunkMarks& marks, int first) {
+  // wanted[i] is 0xFF from position first on: kFrom[16 - first + i].
+  static constexpr unsigned char kFrom[2 * kChunkSize] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t wanted[2];
+  std::memcpy(wanted, kFrom + kChunkSize - first, kChunkSize);
+  return ((marks.Halves[0] & wanted[0]) | (marks.Halves[1] & wanted[1])) != 0;
+}
+
 // Writes text escaped at out (room for twice its length); returns the end.
-// Most chunks hold nothing to escape and are copied whole; the other
-// chunks and the last bytes go byte by byte.
+// Most chunks hold nothing to escape and are copied whole, and so, after
+// such a chunk, are the last bytes: as the end of a chunk that overlaps it.
+// The other chunks go half by half, a half with something to escape byte
+// by byte, and so do the last bytes otherwise.
 char* EscapeInto(char* out, std::string_view text) {
+  constexpr int kHalf = kChunkSize / 2;
   const char* in = text.data();
   const char* const end = in + text.size();
+  bool lastCopied = false;  // the chunk before went out as it came
   for (; end - in >= kChunkSize; in += kChunkSize) {
     const ChunkMarks marks = EscapesIn(in);
-    if (marks.Any()) {
-      out = CopyEscaped(out, in, kChunkSize, [&](int i) { return marks.At(i); });
-    } else {
-      std::memcpy(out, in, kChunkSize);
-      out += kChunkSize;
+    lastCopied = !marks.Any();
+    for (int half = 0; half < 2; ++half) {
+      const char* from = in + half * kHalf;
+      if (marks.Halves[half] == 0) {
+        std::memcpy(out, from, kHalf);
+        out += kHalf;
+      } else {
+        out = CopyEscaped(out, from, kHalf, [&](int i) { return marks.At(half * kHalf + i); });
+      }
     }
   }
-  return CopyEscaped(out, in, int(end - in), [&](int i) { return NeedsEscape(in[i]); });
+  const int rest = int(end - in);
+  if (rest > 0 && lastCopied && !AnyMarkFrom(EscapesIn(end - kChunkSize), kChunkSize - rest)) {
+    std::memcpy(out - (kChunkSize - rest), end - kChunkSize, kChunkSize);
+    return out + rest;
+  }
+  return CopyEscaped(out, in, rest, [&](int i) { return NeedsEscape(in[i]); });
 }
 
 // "(text) n", escaped straight into the output's buffer.
