@@ -83,7 +83,7 @@ struct [[gnu::packed]] EntryFacts {
   int32_t Time;
   int32_t Size;
   uint8_t Attr;
-  bool Found;  // false: the search passes over the entry (so does it one without a name)
+  bool Found;  // false: the search passes over the entry
 };
 
 // The facts of a directory's entries in the order their names are read,
@@ -160,13 +160,19 @@ uint32_t DosNameHash(const DosForm& dosName) {
       std::hash<std::string_view>{}(std::string_view(dosName.Chars, sizeof dosName.Chars)));
 }
 
+// A search's entries are made ready for reporting in pieces of this many.
+constexpr size_t kReportPiece = 4096;
+
 // Reads, names and stats the entries of the directory open as dirFd, and
 // hashes their naming: the stat calls, most of the cost of listing a large
 // directory, run on several threads while the names are read; the sort
 // puts the facts in the names' order; the hashes are made in the order the
-// names were read, giving back the names' memory as they go. False when
-// the directory cannot be read.
-bool ListEntries(int dirFd, uint8_t attr, std::unique_ptr<PageArray<DosForm>>& dosNames,
+// names were read, giving back the names' memory as they go. Then, on the
+// threads too, each entry's DOS name as text, and whether the search
+// reports it (found, named, matching pattern) in its facts. False when the
+// directory cannot be read.
+bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
+                 std::unique_ptr<PageArray<ShortStr<12>>>& dosNames,
                  std::unique_ptr<PageArray<EntryFacts>>& facts,
                  std::unique_ptr<PageArray<ListedEntry>>& listed) {
   DirectoryNames names;
@@ -183,14 +189,22 @@ bool ListEntries(int dirFd, uint8_t attr, std::unique_ptr<PageArray<DosForm>>& d
     placeOf[added] = uint32_t(place);
   });
   asRead.reset();
-  dosNames = std::make_unique<PageArray<DosForm>>(count);
-  names.Name(dosNames->data());
+  PageArray<DosForm> forms(count);
+  names.Name(forms.data());
   // An entry without a DOS name (every alias of its kind taken) is hashed
   // with the empty form, which no name asked about has.
   listed = std::make_unique<PageArray<ListedEntry>>(count);
   names.TakeInAddedOrder([&](size_t added, const char* hostName) {
-    const DosForm& dosName = (*dosNames)[placeOf[added]];
+    const DosForm& dosName = forms[placeOf[added]];
     (*listed)[added] = {NamingHash(dosName, hostName), DosNameHash(dosName)};
+  });
+  dosNames = std::make_unique<PageArray<ShortStr<12>>>(count);
+  InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      EntryFacts& entry = (*facts)[i];
+      entry.Found = entry.Found && !forms[i].empty() && FormMatches(forms[i], pattern);
+      if (entry.Found) (*dosNames)[i] = forms[i].Text();
+    }
   });
   return true;
 }
@@ -258,9 +272,8 @@ struct SearchRec::SearchState {
   std::vector<Found> First;  // ".", ".." or the label, before the entries
   size_t NextFirst = 0;
   // The entries in the host names' byte order, given back as they are read.
-  std::unique_ptr<PageArray<DosForm>> DosNames;
+  std::unique_ptr<PageArray<ShortStr<12>>> DosNames;
   std::unique_ptr<PageArray<EntryFacts>> Facts;
-  DosForm Pattern;  // the entries' DOS names must match
   size_t NextEntry = 0;
   size_t ReleasedBefore = 0;
 };
@@ -300,10 +313,10 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
     }
   } else {
     std::unique_ptr<PageArray<ListedEntry>> entries;
-    if (!ListEntries(progress->DirFd, attr, progress->DosNames, progress->Facts, entries)) {
+    if (!ListEntries(progress->DirFd, attr, PatternForm(pattern), progress->DosNames,
+                     progress->Facts, entries)) {
       return kPathNotFound;
     }
-    progress->Pattern = PatternForm(pattern);
     LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
     if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
@@ -329,9 +342,8 @@ DosError FindNext(SearchRec& rec) {
   while (progress->NextEntry < count) {
     size_t i = progress->NextEntry++;
     EntryFacts facts = (*progress->Facts)[i];
-    const DosForm& dosName = (*progress->DosNames)[i];
-    if (!facts.Found || dosName.empty() || !FormMatches(dosName, progress->Pattern)) continue;
-    Report(rec, {facts.Attr, facts.Time, facts.Size, dosName.Text()});
+    if (!facts.Found) continue;
+    Report(rec, {facts.Attr, facts.Time, facts.Size, (*progress->DosNames)[i]});
     // What was read is given back in steps, so that a long listing read
     // into a list costs no more than the list.
     if (i >= progress->ReleasedBefore + kReleaseStep) {
