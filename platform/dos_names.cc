@@ -496,7 +496,13 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
     uint32_t* added = order.data() + bucketStart[bucket];
     std::vector<Keyed> run(bucketStart[bucket + 1] - bucketStart[bucket]);
-    for (size_t k = 0; k < run.size(); ++k) run[k] = {0, refs_[added[k]], added[k]};
+    // The names of a range lie far apart in the arena: each is fetched
+    // this many places ahead of its use.
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < run.size(); ++k) {
+      if (k + kAhead < run.size()) __builtin_prefetch(nameAt(refs_[added[k + kAhead]]));
+      run[k] = {0, refs_[added[k]], added[k]};
+    }
     SortRun(run.data(), run.size(), nameAt);
     for (size_t k = 0; k < run.size(); ++k) added[k] = run[k].Added;
   });
