@@ -112,13 +112,15 @@ class AliasMaker {
     return parts;
   }
 
-  // The next alias made from parts; empty only when every alias of its
-  // kind is used.
-  DosForm Make(const NameKey& parts) {
+  // Writes the next alias made from parts to alias; the empty form only
+  // when every alias of its kind is used. (Written in place, as it is made
+  // for most names of a large directory.)
+  void Make(const NameKey& parts, DosForm& alias) {
     const char* base = reinterpret_cast<const char*>(&parts);
     const char* ext = base + 8;
-    size_t baseLength = strnlen(base, 6);
-    size_t extLength = strnlen(ext, 3);
+    size_t baseLength = 0, extLength = 0;
+    while (baseLength < 6 && base[baseLength] != '\0') ++baseLength;
+    while (extLength < 3 && ext[extLength] != '\0') ++extLength;
     // Names in byte order mostly come with the same parts as the one
     // before, whose table places are kept (until the next insertion).
     if (!(parts == lastParts_) || lastLevel_ == nullptr) {
@@ -142,7 +144,6 @@ class AliasMaker {
       }
       uint32_t& next = *lastNext_;
       while (next <= high) {
-        DosForm alias;
         std::memset(alias.Chars, ' ', sizeof alias.Chars);
         std::memcpy(alias.Chars, base, prefixLength);
         alias.Chars[prefixLength] = '~';
@@ -150,10 +151,10 @@ class AliasMaker {
           alias.Chars[prefixLength + i] = char('0' + n % 10);
         }
         std::memcpy(alias.Chars + 8, ext, extLength);
-        if (!taken_.Find(NameKey(alias))) return alias;
+        if (!taken_.Find(NameKey(alias))) return;
       }
     }
-    return {};
+    alias = {};
   }
 
  private:
@@ -529,7 +530,7 @@ void DirectoryNames::Name(DosForm* dosNames) const {
     constexpr size_t kAhead = 16;
     for (size_t i = begin; i < end; ++i) {
       if (i + kAhead < end) __builtin_prefetch(arena.At(refs_[i + kAhead]));
-      const char* name = arena.At(refs_[i]);
+      std::string_view name = arena.At(refs_[i]);
       if (!FormOfName(name, dosNames[i])) {
         NameKey parts = AliasMaker::PartsOf(name);
         std::memcpy(dosNames[i].Chars, &parts, sizeof dosNames[i].Chars);
@@ -551,9 +552,9 @@ void DirectoryNames::Name(DosForm* dosNames) const {
     if (isParts(form)) {
       form.Chars[kPartsMarkAt] = '\0';
       NameKey parts(form);
-      form = aliases.Make(parts);
+      aliases.Make(parts, form);
     } else if (*shaped.Find(NameKey(form)) > 1) {
-      form = aliases.Make(AliasMaker::PartsOf(arena.At(refs_[i])));
+      aliases.Make(AliasMaker::PartsOf(arena.At(refs_[i])), form);
     }
   }
 }
