@@ -1,12 +1,15 @@
 #include "platform/file_device.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 
+#include "platform/background_writer.h"
 #include "platform/dos_path.h"
 #include "platform/host_io.h"
 #include "platform/host_open.h"
@@ -15,6 +18,8 @@ namespace {
 
 class HostFile : public Stream {
  public:
+  static constexpr int kBuffersBehind = 15;
+
   // size: of a file only read, its size at the open; 0 when unknown.
   HostFile(int fd, bool output, off_t size = 0) : fd_(fd), output_(output), unread_(size) {}
   // A file read ahead: its head first, then the rest from its descriptor
@@ -26,7 +31,21 @@ class HostFile : public Stream {
         ended_(file.Fd < 0),
         head_(std::move(file.Head)) {}
 
-  bool Write(std::string_view text) override { return WriteShown(fd_, text); }
+  // A regular file is written on a thread of its own, several buffers
+  // behind: far enough that the caller's next use of a buffer finds it
+  // gone from the cache of the core that wrote it out.
+  void WriteInBackground() {
+    background_ = std::make_unique<BackgroundWriter>(fd_, kBuffersBehind);
+  }
+  int BuffersInFlight() const override { return background_ ? kBuffersBehind : 0; }
+
+  bool Write(std::string_view text) override {
+    if (!background_) return WriteShown(fd_, text);
+    return background_->Finish() && WriteAll(fd_, text);
+  }
+  bool WriteBehind(std::string_view text) override {
+    return background_ ? background_->Hand(text) : Write(text);
+  }
   // A read that comes short once the size the file had at its open has been
   // read is the end, so no read follows only to find it. A size of 0 says
   // nothing (a file of /proc comes in short reads and has none): such a file
@@ -47,8 +66,10 @@ class HostFile : public Stream {
     return got;
   }
   bool Close() override {
+    const bool written = !background_ || background_->Finish();
+    background_.reset();
     if (output_) RemoveOutput(fd_);
-    return fd_ < 0 || close(fd_) == 0;
+    return (fd_ < 0 || close(fd_) == 0) && written;
   }
 
  private:
@@ -58,6 +79,7 @@ class HostFile : public Stream {
   bool ended_ = false;
   std::string head_;  // read ahead, given before any read of fd_
   size_t headAt_ = 0;
+  std::unique_ptr<BackgroundWriter> background_;
 };
 
 }  // namespace
@@ -74,7 +96,10 @@ DosError OpenFileForWriting(ShortStr<> name, std::unique_ptr<Stream>& stream) {
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorOfOpen(errno);
   AddOutput(fd);
-  stream = HostFileStream(fd, true);
+  auto file = std::make_unique<HostFile>(fd, true);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file->WriteInBackground();
+  stream = std::move(file);
   return kNoError;
 }
 

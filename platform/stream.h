@@ -17,6 +17,16 @@ class Stream {
   // pipe...).
   virtual bool Write(std::string_view text) = 0;
 
+  // How many buffers given to WriteBehind the stream may still be writing
+  // while the caller fills another one: 0 when it writes each at once.
+  virtual int BuffersInFlight() const { return 0; }
+
+  // As Write, but with BuffersInFlight() n above 0 the stream may return
+  // before text is written: the caller leaves text as it is until it has
+  // handed over n more buffers, or called Write or Close. When that write
+  // fails, the next WriteBehind, Write or Close returns false.
+  virtual bool WriteBehind(std::string_view text) { return Write(text); }
+
   // Reads what is there, up to count bytes: the count read, 0 at the end,
   // -1 on a host failure.
   virtual ssize_t Read(void* into, size_t count) = 0;

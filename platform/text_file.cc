@@ -16,10 +16,11 @@
 
 struct TextFile::State {
   ShortStr<> Name;  // as opened, for the runtime error report
-  std::unique_ptr<Stream> Target;
-  // One of the two, as the file was opened.
+  // One of the two, as the file was opened. The writer's buffers outlive
+  // the stream, which may still be writing them (Stream::WriteBehind).
   std::unique_ptr<WriteBuffer> Writer;
   std::unique_ptr<LineReader> Reader;
+  std::unique_ptr<Stream> Target;
 };
 
 struct TextFileState {

@@ -18,9 +18,25 @@ bool WriteBuffer::Flush() {
   return ok;
 }
 
+WriteBuffer::WriteBuffer(Stream& stream, const ShortStr<>& name)
+    : stream_(stream),
+      name_(name),
+      eachLine_(stream.WritesEachLine()),
+      buffers_(stream.BuffersInFlight() + 1),
+      memory_(new char[size_t(buffers_) * kBufferSize]),
+      buffer_(memory_.get()) {}
+
+bool WriteBuffer::WriteOut() {
+  const bool ok = stream_.WriteBehind(std::string_view(buffer_, used_));
+  current_ = (current_ + 1) % buffers_;
+  buffer_ = memory_.get() + size_t(current_) * kBufferSize;
+  used_ = 0;
+  return ok;
+}
+
 void WriteBuffer::Put(std::string_view text, const char* operation) {
   while (!text.empty()) {
-    if (used_ == kBufferSize && !Flush()) Fail(operation);
+    if (used_ == kBufferSize && !WriteOut()) Fail(operation);
     // A buffer's worth with more to follow would be written at once: it goes
     // to the stream as it stands, uncopied.
     if (used_ == 0 && text.size() > kBufferSize) {
@@ -36,7 +52,7 @@ void WriteBuffer::Put(std::string_view text, const char* operation) {
 }
 
 char* WriteBuffer::LineRoom(int count, const char* operation) {
-  if (used_ + count + 2 > kBufferSize && !Flush()) Fail(operation);
+  if (used_ + count + 2 > kBufferSize && used_ > 0 && !WriteOut()) Fail(operation);
   return buffer_ + used_;
 }
 

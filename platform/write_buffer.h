@@ -5,6 +5,7 @@
 #ifndef PLATFORM_WRITE_BUFFER_H_
 #define PLATFORM_WRITE_BUFFER_H_
 
+#include <memory>
 #include <string_view>
 
 #include "platform/stream.h"
@@ -13,8 +14,7 @@
 class WriteBuffer {
  public:
   // Writes to stream, reported as name; both outlive the buffer.
-  WriteBuffer(Stream& stream, const ShortStr<>& name)
-      : stream_(stream), name_(name), eachLine_(stream.WritesEachLine()) {}
+  WriteBuffer(Stream& stream, const ShortStr<>& name);
   WriteBuffer(const WriteBuffer&) = delete;
   WriteBuffer& operator=(const WriteBuffer&) = delete;
 
@@ -34,13 +34,21 @@ class WriteBuffer {
   static constexpr int kBufferSize = 64 * 1024;
 
  private:
+  // Hands the buffer to the stream, which may write it behind
+  // (Stream::WriteBehind) while the next one of the buffers fills.
+  bool WriteOut();
   [[noreturn]] void Fail(const char* operation);
 
   Stream& stream_;
   const ShortStr<>& name_;
-  const bool eachLine_;       // stream_.WritesEachLine()
-  int used_ = 0;              // buffer_[0, used_) waits to be written
-  char buffer_[kBufferSize];  // not zeroed: only [0, used_) is written
+  const bool eachLine_;  // stream_.WritesEachLine()
+  int used_ = 0;         // buffer_[0, used_) waits to be written
+  // One buffer more than the stream may be writing; not zeroed: only
+  // buffer_[0, used_) is written.
+  const int buffers_;
+  std::unique_ptr<char[]> memory_;
+  int current_ = 0;
+  char* buffer_;
 };
 
 #endif  // PLATFORM_WRITE_BUFFER_H_

@@ -2,7 +2,9 @@
 #include "platform/write_buffer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/test_fixture.h"
 #include "platform/test_hooks.h"
+#include "platform/test_temp_tree.h"
 #include "platform/text_file.h"
 #include "platform/text_file_test_support.h"
 
@@ -125,6 +128,41 @@ TEST(TextFileDeathTest, WriteFailureExitsWith101) {
         EndProcess(0);
       },
       testing::ExitedWithCode(101), "Runtime error 101 at TextClose E:\\\\full\\.");
+}
+
+// A regular file is written on a thread of its own, buffers behind: a write
+// that fails there is reported all the same, by a later write or by the
+// close, with the same exit code. The host refuses bytes past 100000 here.
+TEST(TextFileDeathTest, AFailedWriteBehindIsReported) {
+  TempTree tree;
+  struct Case {
+    int Lines;  // of 80 characters and CR LF
+    const char* Report;
+  };
+  const Case cases[] = {
+      {30000, "Runtime error 101 at Text[A-Za-z]+ D:\\\\big\\.txt\\."},
+      // The second buffer fails behind; the third goes out at the close.
+      {1700, "Runtime error 101 at TextClose D:\\\\big\\.txt\\."},
+  };
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = 100000;
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          ClearDriveMap();
+          MapDrive('D', tree.root());
+          signal(SIGXFSZ, SIG_IGN);
+          setrlimit(RLIMIT_FSIZE, &limit);
+          TextFile file;
+          if (TextRewrite(file, "D:\\big.txt") == 0) {
+            for (int i = 0; i < c.Lines; ++i) TextWriteLine(file, std::string(80, 'x'));
+            TextClose(file);
+          }
+          EndProcess(0);
+        },
+        testing::ExitedWithCode(101), c.Report)
+        << c.Lines << " lines";
+  }
 }
 
 // The printer devices with a fake spooler first in PATH.

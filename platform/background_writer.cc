@@ -1,0 +1,97 @@
+#include "platform/background_writer.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <system_error>
+
+#include "platform/host_io.h"
+
+namespace {
+
+// The thread is woken once this many buffers wait: a wake-up of an idle
+// core costs the caller a host call, and the buffers can wait.
+constexpr size_t kWakeAt = 4;
+
+}  // namespace
+
+BackgroundWriter::~BackgroundWriter() {
+  Finish();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  toWrite_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool BackgroundWriter::StartThread() {
+  // The thread starts with every signal blocked, so that signals still
+  // reach the caller's thread alone.
+  sigset_t all, callers;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &callers);
+  try {
+    thread_ = std::thread(&BackgroundWriter::Run, this);
+  } catch (const std::system_error&) {
+  }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+  return thread_.joinable();
+}
+
+bool BackgroundWriter::Hand(std::string_view text) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (waiting_.size() + writing_ >= inFlight_) {
+    callerWaits_ = true;
+    if (threadWaits_) toWrite_.notify_one();
+    written_.wait(lock, [this] { return waiting_.size() + writing_ < inFlight_; });
+    callerWaits_ = false;
+  }
+  if (failed_) return false;
+  if (!thread_.joinable() && !StartThread()) {
+    // No thread to be had: the buffer is written here and now.
+    failed_ = !WriteAll(fd_, text);
+    return !failed_;
+  }
+  waiting_.push_back(text);
+  const bool wake = threadWaits_ && waiting_.size() >= kWakeAt;
+  lock.unlock();
+  if (wake) toWrite_.notify_one();
+  return true;
+}
+
+bool BackgroundWriter::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!waiting_.empty() || writing_) {
+    finishing_ = callerWaits_ = true;
+    if (threadWaits_) toWrite_.notify_one();
+    written_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    finishing_ = callerWaits_ = false;
+  }
+  return !failed_;
+}
+
+void BackgroundWriter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (waiting_.empty() || (waiting_.size() < kWakeAt && !finishing_ && !callerWaits_)) {
+      threadWaits_ = true;
+      toWrite_.wait(lock, [this] {
+        return stopping_ || waiting_.size() >= kWakeAt ||
+               (!waiting_.empty() && (finishing_ || callerWaits_));
+      });
+      threadWaits_ = false;
+    }
+    if (waiting_.empty()) return;  // stopping
+    const std::string_view text = waiting_.front();
+    waiting_.pop_front();
+    writing_ = true;
+    const bool dropped = failed_;  // after a failure, the rest is
+    lock.unlock();
+    const bool written = !dropped && WriteAll(fd_, text);
+    lock.lock();
+    failed_ = !written;
+    writing_ = false;
+    if (callerWaits_) written_.notify_one();
+  }
+}
