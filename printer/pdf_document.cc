@@ -222,20 +222,22 @@ void PdfFormat::MoveTo(int x, int y) {
   lineY_ = y;
 }
 
-// Draws one cluster of width columns: its marks centred over its base, and
-// the pen moved by width columns whatever its glyphs' widths are (a
-// replacement glyph takes the columns of what it replaces). When any of its
-// glyphs stands for other text, the whole cluster is drawn inside one span
-// whose ActualText is the cluster's text, so that no part of it is read
-// twice.
+// Draws one cluster of width columns: its zero-width characters (marks)
+// centred over its base, and the pen moved by the columns each other
+// character takes, whatever its glyph's width is (a glyph shared with a
+// character of another width, such as the replacement glyph, keeps the
+// width of the first), and by width columns in all. When any of its glyphs
+// stands for other text, the whole cluster is drawn inside one span whose
+// ActualText is the cluster's text, so that no part of it is read twice.
 void PdfFormat::DrawCluster(std::string_view cluster, int width, Face face, int size) {
-  const auto glyphAt = [&](size_t& pos) {
-    char32_t c = NextCodePoint(cluster, pos);
-    if (c == '\t') c = ' ';  // a tab takes one column, as in the PostScript document
-    return fonts_->GlyphOf(face, c);
+  const auto next = [&](size_t& pos) {
+    const char32_t c = NextCodePoint(cluster, pos);
+    return c == '\t' ? ' ' : c;  // a tab takes one column, as in the PostScript document
   };
   bool replaced = false;
-  for (size_t pos = 0; pos < cluster.size() && !replaced;) replaced = glyphAt(pos).OtherText;
+  for (size_t pos = 0; pos < cluster.size() && !replaced;) {
+    replaced = fonts_->GlyphOf(face, next(pos)).OtherText;
+  }
   if (replaced) {
     CloseString();
     content_ += "/Span <</ActualText " + PdfTextString(cluster) + ">> BDC\n";
@@ -245,15 +247,21 @@ void PdfFormat::DrawCluster(std::string_view cluster, int width, Face face, int 
   int baseColumns = 0;
   bool first = true;
   for (size_t pos = 0; pos < cluster.size();) {
-    const Glyph glyph = glyphAt(pos);
+    const char32_t c = next(pos);
+    const int own = ColumnsOf(c);
+    const Glyph glyph = fonts_->GlyphOf(face, c);
     OpenString(glyph, size);
-    const int shift =
-        !first && glyph.Columns == 0 ? baseColumns * kCellWidth / 2 + glyph.Centre : 0;
-    Adjust(shift);
-    AddCode(glyph.Code);
-    Adjust(-shift);
-    if (first) baseColumns = glyph.Columns;
-    columns += glyph.Columns;
+    if (!first && own == 0) {
+      const int shift = baseColumns * kCellWidth / 2 + glyph.Centre;
+      Adjust(shift);
+      AddCode(glyph.Code);
+      Adjust(glyph.Columns * kCellWidth - shift);
+    } else {
+      AddCode(glyph.Code);
+      Adjust((glyph.Columns - own) * kCellWidth);
+      if (first) baseColumns = own;
+      columns += own;
+    }
     first = false;
   }
   Adjust((columns - width) * kCellWidth);

@@ -191,9 +191,14 @@ PdfFonts::Found PdfFonts::Lookup(Face face, char32_t c) {
 Glyph PdfFonts::Use(Found found, char32_t c) {
   Font& font = *fonts_[found.Font];
   if (font.Object == 0) font.Object = writer_.Reserve();
-  // A glyph that two characters share keeps the width and code of the first.
-  const auto [use, added] = font.Used.try_emplace(
-      found.Id, Font::Use{found.Replaced ? kReplacement : c, uint8_t(ColumnsOf(c)), 0, 0});
+  // A glyph that two characters share keeps the width and code of the
+  // first. The replacement glyph takes at least one column even where it
+  // first stands for a mark (drawn over its base whatever its width), as it
+  // mostly stands for characters that take columns, and a text reader takes
+  // a glyph of no width drawn in a column of its own for a break in the line.
+  const uint8_t columns = uint8_t(found.Replaced ? std::max(ColumnsOf(c), 1) : ColumnsOf(c));
+  const auto [use, added] =
+      font.Used.try_emplace(found.Id, Font::Use{found.Replaced ? kReplacement : c, columns, 0, 0});
   if (added) {
     const auto newPage = [&](int firstCode) {
       codePages_.push_back(
@@ -220,13 +225,10 @@ Glyph PdfFonts::Use(Found found, char32_t c) {
     use->second.Page = uint16_t(pageIndex);
     use->second.Code = uint8_t(code);
   }
-  int16_t centre = 0;
-  if (use->second.Columns == 0) {
-    hb_glyph_extents_t extents{};
-    hb_font_get_glyph_extents(font.HbFont, found.Id, &extents);
-    centre = int16_t(Scaled(extents.x_bearing + extents.width / 2, hb_face_get_upem(font.HbFace)));
-  }
-  return {use->second.Page, use->second.Code, use->second.Columns, centre,
+  hb_glyph_extents_t extents{};
+  hb_font_get_glyph_extents(font.HbFont, found.Id, &extents);
+  const int centre = Scaled(extents.x_bearing + extents.width / 2, hb_face_get_upem(font.HbFace));
+  return {use->second.Page, use->second.Code, use->second.Columns, int16_t(centre),
           found.Replaced || use->second.Text != c};
 }
 

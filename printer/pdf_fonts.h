@@ -25,9 +25,9 @@
 enum class Face : uint8_t { kRegular, kBold, kItalic };
 
 // A glyph as a page draws it: code Code of PDF font Page (resource name
-// /F<Page>), its advance in columns as the font's widths give it, and its
-// offset from the cell's centre to the middle of its outline, in 1/1000 of
-// the font size (for marks, which are drawn over the cluster's base).
+// /F<Page>), its advance in columns as the font's widths give it, and the
+// offset from its origin to the middle of its outline, in 1/1000 of the
+// font size (for marks, which are drawn centred over the cluster's base).
 struct Glyph {
   uint16_t Page;
   uint8_t Code;

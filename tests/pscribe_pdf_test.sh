@@ -116,16 +116,23 @@ mail/base64.eml|From: André <andre@example.org>|Subject: Привет Ω €|é
 mail/latin1.eml|Köln, Straße, été
 CASES
 
-# U+05A8, a mark that none of the tests' fonts has, after a base that has a
-# glyph (a, ä, and U+FFFD for a byte that is no UTF-8): each cluster is read
-# once, from its ActualText (blanks aside: pdftotext spaces these by its
-# own judgement).
-printf 'From: x@example.org\nSubject: marks\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\nbefore a\xd6\xa8 after\nvalid \xc3\xa4\xd6\xa8 end\nbroken \xd6\xd6\xa8 end\n' >mail/marks.eml
-"$pscribe" -l pdf -o marks.pdf mail/marks.eml || fail "marks: exit code $?"
-checked marks.pdf
-pdftotext marks.pdf - | grep -E '^(before|valid|broken)' | tr -d ' ' >marks.txt
-printf 'beforea\xd6\xa8after\nvalid\xc3\xa4\xd6\xa8end\nbroken\xef\xbf\xbd\xd6\xa8end\n' >marks.expected
-cmp -s marks.txt marks.expected || fail "marks: $(diff marks.expected marks.txt)"
+# Characters that no font of the tests has (U+05A8, a mark; U+E000) are
+# drawn with the replacement glyph and read back once each, from their
+# ActualText, in their places: a mark after a base with a glyph of its own
+# (a, ä, U+FFFD for a byte that is no UTF-8), the glyph first used for a
+# mark, then for a character of one column (marks.eml), and the other way
+# round (narrow.eml).
+utf8_mail() { printf 'From: x@example.org\nSubject: %s\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\n' "$1"; }
+printf 'before a\xd6\xa8 after\nvalid \xc3\xa4\xd6\xa8 end\nbroken \xef\xbf\xbd\xd6\xa8 end\nnarrow \xee\x80\x80 end\n' >marks.expected
+printf 'narrow \xee\x80\x80 end\nbefore a\xd6\xa8 after\nbroken \xef\xbf\xbd\xd6\xa8 end\n' >narrow.expected
+for case in marks narrow; do
+  # The messages' bytes: each U+FFFD of the text comes from a lone 0xD6.
+  { utf8_mail "$case"; sed 's/\xef\xbf\xbd/\xd6/' "$case.expected"; } >"mail/$case.eml"
+  "$pscribe" -l pdf -o "$case.pdf" "mail/$case.eml" || fail "$case: exit code $?"
+  checked "$case.pdf"
+  pdftotext "$case.pdf" - | grep -E '^(before|valid|broken|narrow) ' >"$case.txt"
+  cmp -s "$case.txt" "$case.expected" || fail "$case: $(diff "$case.expected" "$case.txt")"
+done
 
 # --- The document: a bookmark per message (its Subject, else its From) at
 # its first page, the title and creation date, the paper size, the fonts.
