@@ -195,6 +195,9 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   // with the empty form, which no name asked about has.
   listed = std::make_unique<PageArray<ListedEntry>>(count);
   names.TakeInAddedOrder([&](size_t added, const char* hostName) {
+    // The forms are taken far apart: each is fetched this many names ahead.
+    constexpr size_t kAhead = 16;
+    if (added + kAhead < count) __builtin_prefetch(&forms[placeOf[added + kAhead]]);
     const DosForm& dosName = forms[placeOf[added]];
     (*listed)[added] = {NamingHash(dosName, hostName), DosNameHash(dosName)};
   });
