@@ -8,42 +8,46 @@
 
 namespace {
 
+// lp queues a job as soon as it starts, whatever it reads, and a job whose
+// spooler is killed before it has read anything waits in the queue for a
+// document that never comes. So the spooler is started by the first byte
+// written: an output closed or cancelled with nothing in it queues nothing.
 class PrinterStream : public Stream {
  public:
-  PrinterStream(int fd, pid_t spooler) : fd_(fd), spooler_(spooler) {}
-
   bool Write(std::string_view text) override {
-    anyWritten_ = true;
-    return WriteAll(fd_, text);
+    if (text.empty()) return true;
+    if (state_ == kNotStarted) {
+      state_ = StartSpooler(fd_, spooler_) == kNoError ? kStarted : kEnded;
+    }
+    return state_ == kStarted && WriteAll(fd_, text);
   }
   ssize_t Read(void*, size_t) override { return -1; }
 
-  // lp refuses an empty job: a spooler given nothing is ended before it
-  // sees the end of its input, and nothing is queued.
   bool Close() override {
-    if (spooler_ > 0 && !anyWritten_) Cancel();
+    if (fd_ < 0) return state_ != kEnded;
     bool ok = close(fd_) == 0;
-    if (spooler_ > 0) ok = WaitForSpooler(spooler_) && ok;
+    fd_ = -1;
+    if (state_ == kStarted) ok = WaitForSpooler(spooler_) && ok;
     return ok;
   }
 
   bool Cancel() override {
-    CancelSpooler(spooler_);
-    spooler_ = -1;
+    if (state_ == kStarted) CancelSpooler(spooler_);
+    state_ = kCancelled;
     return true;
   }
 
  private:
-  int fd_;
-  pid_t spooler_;
-  bool anyWritten_ = false;
+  enum State { kNotStarted, kStarted, kEnded, kCancelled };
+  State state_ = kNotStarted;
+  int fd_ = -1;
+  pid_t spooler_ = -1;
 };
 
+// The open fails as it would if lp were started now; it is started later.
 DosError OpenForWriting(std::unique_ptr<Stream>& stream) {
-  int fd;
-  pid_t spooler;
-  if (DosError error = StartSpooler(fd, spooler); error != kNoError) return error;
-  stream = std::make_unique<PrinterStream>(fd, spooler);
+  if (DosError error = FindSpooler(); error != kNoError) return error;
+  stream = std::make_unique<PrinterStream>();
   return kNoError;
 }
 

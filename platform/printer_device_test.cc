@@ -78,11 +78,12 @@ TEST_F(SpoolerTest, SpoolerFailingIsRuntimeError101AtClose) {
   EXPECT_EQ(ExitCodeOf([&] { TextClose(file); }), kWriteFault);
 }
 
-TEST_F(SpoolerTest, ASpoolerGivenNothingEndsWithoutAJob) {
-  // As lp does, the job is queued at the end of the input, and an empty one
-  // is refused with a complaint and a failure.
+TEST_F(SpoolerTest, ASpoolerIsNotStartedForNothing) {
+  // As lp does, the job is queued as soon as the spooler starts; one killed
+  // before it has read anything would leave that job waiting. An empty
+  // input is refused with a complaint and a failure.
   FakeSpooler(
-      "cat > \"$OUT/input\"; : > \"$OUT/end\"\n"
+      ": > \"$OUT/queued\"; cat > \"$OUT/input\"\n"
       "[ -s \"$OUT/input\" ] || { echo 'No file in print request.' >&2; exit 1; }");
   struct Case {
     const char* Name;
@@ -102,11 +103,15 @@ TEST_F(SpoolerTest, ASpoolerGivenNothingEndsWithoutAJob) {
     SCOPED_TRACE(c.Name);
     TextFile file;
     ASSERT_EQ(TextRewrite(file, "lpt1"), 0);
+    // Time for a spooler started by the open to queue its job.
+    for (int waited = 0; waited < 300 && !fs::exists(tree_.At("queued")); waited += 10) {
+      usleep(10 * 1000);
+    }
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([&] { c.Close(file); }), c.ExitCode);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_FALSE(fs::exists(tree_.At("end")));
+    EXPECT_FALSE(fs::exists(tree_.At("queued")));
   }
 }
 
@@ -121,11 +126,50 @@ TEST_F(SpoolerTest, SpoolerGoneIsRuntimeError101OnWrite) {
             kWriteFault);
 }
 
-TEST_F(SpoolerTest, MissingSpoolerFailsTheOpen) {
-  setenv("PATH", tree_.At("bin").c_str(), 1);
-  TextFile file;
-  EXPECT_EQ(TextRewrite(file, "lpt1"), kFileNotFound);  // no lp on PATH
-  EXPECT_FALSE(file.IsOpen());
+TEST_F(SpoolerTest, TheOpenFailsWhereLpCannotBeStarted) {
+  // PATH as its directories under the test directory, each holding lp as
+  // the case makes it: "exec" an executable script, "plain" a file without
+  // the right to run it, "dir" a directory.
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> Path;
+    DosError Expected;
+    std::string Why;
+  } cases[] = {
+      {{{"bin", ""}}, kFileNotFound, "No such file or directory"},
+      {{{"a", "plain"}}, kAccessDenied, "Permission denied"},
+      {{{"a", "dir"}}, kAccessDenied, "Permission denied"},
+      {{{"a", "plain"}, {"b", "exec"}}, kNoError, ""},
+      {{{"a", "dir"}, {"b", "exec"}}, kNoError, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    for (const auto& [dir, lp] : c.Path) {
+      fs::remove_all(tree_.At(dir));
+      tree_.Dir(dir);
+      if (lp == "dir") tree_.Dir(dir + "/lp");
+      if (lp == "plain" || lp == "exec") {
+        tree_.File(dir + "/lp", "#!/bin/sh\n/bin/cat > '" + tree_.At(dir) + "/printed'\n");
+      }
+      if (lp == "exec") chmod(tree_.At(dir + "/lp").c_str(), 0755);
+      path += (path.empty() ? "" : ":") + tree_.At(dir);
+    }
+    SCOPED_TRACE(path);
+    setenv("PATH", path.c_str(), 1);
+    TextFile file;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TextRewrite(file, "lpt1"), c.Expected);
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    if (c.Expected == kNoError) {
+      EXPECT_EQ(stderrText, "");
+      TextWriteLine(file, "printed");
+      TextClose(file);
+      EXPECT_EQ(tree_.Bytes("b/printed"), "printed\r\n");
+    } else {
+      EXPECT_NE(stderrText.find("cannot start the print spooler lp: " + c.Why), std::string::npos)
+          << stderrText;
+      EXPECT_FALSE(file.IsOpen());
+    }
+  }
 }
 
 TEST_F(SpoolerTest, PrinterCannotBeRead) {

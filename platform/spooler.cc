@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/host_open.h"
 #include "platform/internal/process.h"
@@ -71,7 +75,35 @@ void UnwatchSpooler(pid_t spooler) {
   }
 }
 
+void ReportSpoolerNotStarted(int error) {
+  // The DOS error alone would not tell the user that nothing can be printed.
+  WriteErrorLine("cannot start the print spooler lp: " + std::string(std::strerror(error)));
+}
+
 }  // namespace
+
+DosError FindSpooler() {
+  const char* path = getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/bin:/usr/bin";
+  int error = ENOENT;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = std::min(dirs.find(':', start), dirs.size());
+    std::string file(dirs.substr(start, end - start));
+    file += file.empty() ? "lp" : "/lp";
+    // As exec would: a file there that cannot be run (a directory, a file
+    // without the right) is "access denied" unless lp is found further on.
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return kNoError;
+      error = EACCES;
+    } else if (errno == EACCES) {
+      error = EACCES;
+    }
+    start = end + 1;
+  }
+  ReportSpoolerNotStarted(error);
+  return DosErrorOfOpen(error);
+}
 
 DosError StartSpooler(int& fd, pid_t& spooler) {
   int ends[2];
@@ -97,8 +129,7 @@ DosError StartSpooler(int& fd, pid_t& spooler) {
   close(ends[0]);
   if (error != 0) {
     close(ends[1]);
-    // The DOS error alone would not tell the user that nothing can be printed.
-    WriteErrorLine("cannot start the print spooler lp: " + std::string(std::strerror(error)));
+    ReportSpoolerNotStarted(error);
     return DosErrorOfOpen(error);
   }
   fd = ends[1];

@@ -10,6 +10,12 @@
 
 #include "platform/dos_error.h"
 
+// Whether StartSpooler can find lp: an executable regular file lp in a
+// directory of PATH (without PATH, the C library's default path). Returns 0;
+// or says on standard error why lp cannot be started, as StartSpooler does,
+// and returns a DOS error number.
+DosError FindSpooler();
+
 // Starts lp reading from a new pipe: sets fd to the pipe's writing end and
 // spooler to the process, and returns 0; or says on standard error why lp
 // could not be started and returns a DOS error number.

@@ -430,9 +430,11 @@ for device in "" "-o lpt1" "-o PRN" "-o LPT1:"; do
 done
 
 # A run that ends with an error cancels its print job: the spooler is ended
-# before it sees the end of its input, so nothing is queued. The second
-# case leaves the spooler deaf to the request to end (an ignored signal
-# stays ignored across exec).
+# before it sees the end of its input, so nothing is queued. The spooler
+# starts with the first bytes written, so long.txt fills the output's buffer
+# and starts it before the error; the third case leaves the spooler deaf to
+# the request to end (an ignored signal stays ignored across exec).
+awk 'BEGIN { print "From: long@example.org\n"; for (i = 0; i < 2000; i++) printf "line %d of a message longer than the output buffer\n", i }' >msgs/long.txt
 while IFS='|' read -r ignored message words; do
   rm -f lp.end
   # shellcheck disable=SC2086
@@ -442,8 +444,8 @@ while IFS='|' read -r ignored message words; do
   [[ ! -e lp.end ]] || fail "cancelled job: pscribe $words: the spooler saw the end of its input"
 done <<'CASES'
 -|could not read nodir\missing.txt|msgs/one.txt nodir/missing.txt
--|could not read nodir\missing.txt|nodir/missing.txt
-|could not read nodir\missing.txt|msgs/one.txt nodir/missing.txt
+-|could not read nodir\missing.txt|msgs/long.txt nodir/missing.txt
+|could not read nodir\missing.txt|msgs/long.txt nodir/missing.txt
 CASES
 rm -f lp.args
 LP_EXIT=1 run msgs/one.txt
@@ -454,7 +456,7 @@ grep -q '^Runtime error 101 at ' out.stderr || fail "failing spooler: no runtime
 # one writes when it is told to end, once the spooler is running.
 mkfifo never.fifo
 rm -f lp.args lp.end
-"$pscribe" msgs/one.txt never.fifo >out.stdout 2>out.stderr &
+"$pscribe" msgs/long.txt never.fifo >out.stdout 2>out.stderr &
 pid=$!
 wait_until test -e lp.args || fail "run ended by SIGTERM: the spooler did not start"
 kill -TERM "$pid"
