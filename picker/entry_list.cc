@@ -84,7 +84,7 @@ EntryNode* TakeNode() {
   return new (HeapNew(sizeof(EntryNode))) EntryNode;
 }
 
-bool AddEntry(EntryList& list, ShortStr<12> name, int32_t time, int32_t value) {
+bool AddEntry(EntryList& list, const ShortStr<12>& name, int32_t time, int32_t value) {
   EntryNode* node = TakeNode();
   if (node == nullptr) {
     GotoXY(1, 1);

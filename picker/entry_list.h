@@ -33,7 +33,7 @@ EntryNode* TakeNode();
 
 // Puts a new row in front of the list (name cut to 12). Without a node it
 // writes "out of memory" at the top-left corner and returns false.
-bool AddEntry(EntryList& list, ShortStr<12> name, int32_t time, int32_t value);
+bool AddEntry(EntryList& list, const ShortStr<12>& name, int32_t time, int32_t value);
 
 // Hands the list's nodes, in order, to the end of FreeNodes; the list
 // becomes empty.

@@ -128,7 +128,7 @@ ShortStr<Capacity> Lowered(ShortStr<Capacity> text) {
 
 ShortStr<> LowerCase(ShortStr<> text) { return Lowered(text); }
 
-ShortStr<12> LowerCase(ShortStr<12> text) { return Lowered(text); }
+ShortStr<12> LowerCase(const ShortStr<12>& text) { return Lowered(text); }
 
 ShortStr<> RightChars(ShortStr<> text, int16_t n) {
   if (n <= 0) return ShortStr<>();

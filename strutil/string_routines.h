@@ -42,7 +42,7 @@ ShortStr<> UpperCase(ShortStr<> text);
 ShortStr<> LowerCase(ShortStr<> text);
 // The same for a DOS name (one per row of a directory's scan), without a
 // text of full length in between.
-ShortStr<12> LowerCase(ShortStr<12> text);
+ShortStr<12> LowerCase(const ShortStr<12>& text);
 
 // The last n characters of text; n <= 0 gives the empty text.
 ShortStr<> RightChars(ShortStr<> text, int16_t n);
