@@ -50,6 +50,11 @@ class HostFile : public Stream {
   // read is the end, so no read follows only to find it. A size of 0 says
   // nothing (a file of /proc comes in short reads and has none): such a file
   // is read until a read finds nothing.
+  std::string_view Lend(size_t most) override {
+    const std::string_view lent = std::string_view(head_).substr(headAt_, most);
+    headAt_ += lent.size();
+    return lent;
+  }
   ssize_t Read(void* into, size_t count) override {
     if (headAt_ < head_.size()) {
       const size_t taken = std::min(count, head_.size() - headAt_);

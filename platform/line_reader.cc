@@ -23,9 +23,23 @@ void LineReader::Fail(const char* operation) {
   RuntimeError(kReadFault, std::string(operation) + " " + name_.str());
 }
 
-// Reads more of the stream behind buffer_[0, used_); false at its end.
+// Reads more of the stream behind data_[0, used_); false at its end.
 bool LineReader::ReadMore(const char* operation) {
   if (atEnd_) return false;
+  if (used_ == 0) {
+    // Bytes the stream holds already are read where they lie.
+    const std::string_view held = stream_.Lend(kBufferSize);
+    if (!held.empty()) {
+      data_ = held.data();
+      used_ = int(held.size());
+      return true;
+    }
+    data_ = buffer_;
+  } else if (data_ != buffer_) {
+    // More is read behind lent bytes in the reader's own buffer.
+    std::copy(data_, data_ + used_, buffer_);
+    data_ = buffer_;
+  }
   ssize_t count = stream_.Read(buffer_ + used_, kBufferSize - used_);
   if (count < 0) Fail(operation);
   // Once a read finds the end, none follows: a terminal's end of input
@@ -42,7 +56,7 @@ int LineReader::Peek(const char* operation) {
     next_ = used_ = 0;
     if (!ReadMore(operation)) return -1;
   }
-  unsigned char c = buffer_[next_];
+  unsigned char c = data_[next_];
   if (c == kEndOfFileChar) {
     // Byte 26 ends the file for good: nothing behind it is read.
     textEnded_ = true;
@@ -51,18 +65,18 @@ int LineReader::Peek(const char* operation) {
   return c;
 }
 
-// The position of the first CR, LF or byte 26 in buffer_[next_, end), or
-// end (at most used_). Chunks are read within buffer_[0, used_) only; fewer
+// The position of the first CR, LF or byte 26 in data_[next_, end), or
+// end (at most used_). Chunks are read within data_[0, used_) only; fewer
 // than sixteen bytes left there are tested as a chunk padded with zeros.
 int LineReader::NextStop(int end) const {
   int at = next_;
   for (; at < end && at + kChunkSize <= used_; at += kChunkSize) {
-    const ChunkMarks marks = StopsIn(buffer_ + at);
+    const ChunkMarks marks = StopsIn(data_ + at);
     if (marks.Any()) return std::min(at + marks.First(), end);
   }
   if (at < end) {
     char last[kChunkSize] = {};
-    std::copy(buffer_ + at, buffer_ + used_, last);
+    std::copy(data_ + at, data_ + used_, last);
     const ChunkMarks marks = StopsIn(last);
     if (marks.Any()) return std::min(at + marks.First(), end);
   }
@@ -76,7 +90,7 @@ int LineReader::ReadRun(char* piece, int length, int room, const char* operation
     int c = Peek(operation);
     if (c < 0 || IsLineEnd(c)) break;
     const int stop = NextStop(std::min(used_, next_ + room - length));
-    std::copy(buffer_ + next_, buffer_ + stop, piece + length);
+    std::copy(data_ + next_, data_ + stop, piece + length);
     length += stop - next_;
     next_ = stop;
   }
@@ -95,14 +109,15 @@ void LineReader::SkipLineEnd(const char* operation) {
 int LineReader::PeekBytes(void* into, int count, const char* operation) {
   count = std::min(count, kBufferSize);
   if (used_ - next_ < count) {
-    std::copy(buffer_ + next_, buffer_ + used_, buffer_);
+    std::copy(data_ + next_, data_ + used_, buffer_);
+    data_ = buffer_;
     used_ -= next_;
     next_ = 0;
     while (used_ < count && ReadMore(operation)) {
     }
   }
   count = std::min(count, used_ - next_);
-  std::copy_n(buffer_ + next_, count, static_cast<char*>(into));
+  std::copy_n(data_ + next_, count, static_cast<char*>(into));
   return count;
 }
 
@@ -116,12 +131,12 @@ int LineReader::ReadLinePiece(char (&piece)[255], const char* operation) {
   if (!textEnded_) {
     // Most lines lie in the buffer whole, with their line end.
     const int stop = NextStop(std::min(used_, next_ + 255));
-    const char* line = buffer_ + next_;
-    if (stop + 1 < used_ && IsLineEnd(buffer_[stop])) {
+    const char* line = data_ + next_;
+    if (stop + 1 < used_ && IsLineEnd(data_[stop])) {
       const int length = stop - next_;
       std::copy_n(line, length, piece);
       next_ = stop + 1;
-      if (buffer_[stop] == '\r' && buffer_[stop + 1] == '\n') ++next_;
+      if (data_[stop] == '\r' && data_[stop + 1] == '\n') ++next_;
       return length;
     }
   }
@@ -136,10 +151,10 @@ bool LineReader::NextLinePiece(std::string_view& piece, const char* operation) {
   // Most lines lie in the buffer whole, with their line end: the piece is
   // viewed there.
   const int stop = NextStop(std::min(used_, next_ + 255));
-  if (stop + 1 < used_ && IsLineEnd(buffer_[stop])) {
-    piece = std::string_view(buffer_ + next_, stop - next_);
+  if (stop + 1 < used_ && IsLineEnd(data_[stop])) {
+    piece = std::string_view(data_ + next_, stop - next_);
     next_ = stop + 1;
-    if (buffer_[stop] == '\r' && buffer_[next_] == '\n') ++next_;
+    if (data_[stop] == '\r' && data_[next_] == '\n') ++next_;
     return true;
   }
   piece = std::string_view(piece_, ReadLinePiece(piece_, operation));

@@ -39,14 +39,16 @@ class LineReader {
 
   Stream& stream_;
   const ShortStr<>& name_;
-  // buffer_[next_, used_) is read but not yet taken; atEnd_ once the stream
+  // data_[next_, used_) is read but not yet taken; atEnd_ once the stream
   // has ended, textEnded_ once a byte 26 at next_ has ended the text.
   int used_ = 0;
   int next_ = 0;
   bool atEnd_ = false;
   bool textEnded_ = false;
   char buffer_[kBufferSize];  // not zeroed: only [0, used_) is read
-  char piece_[255];           // a piece NextLinePiece could not view in buffer_
+  // buffer_, or bytes the stream lent (Stream::Lend).
+  const char* data_ = buffer_;
+  char piece_[255];  // a piece NextLinePiece could not view in buffer_
 };
 
 #endif  // PLATFORM_LINE_READER_H_

@@ -23,11 +23,20 @@ namespace {
 namespace fs = std::filesystem;
 
 // A stream that gives its bytes at most `step` at a time, as a pipe or a
-// terminal may.
+// terminal may, after lending the first `lent` of them (as a file read
+// ahead does).
 class TricklingStream : public Stream {
  public:
-  TricklingStream(std::string bytes, size_t step) : bytes_(std::move(bytes)), step_(step) {}
+  TricklingStream(std::string bytes, size_t step, size_t lent = 0)
+      : bytes_(std::move(bytes)), step_(step), lent_(bytes_.substr(0, lent)) {}
   bool Write(std::string_view) override { return false; }
+  std::string_view Lend(size_t most) override {
+    // Lent from a copy of their own, as a file read ahead holds them.
+    if (at_ >= lent_.size()) return {};
+    const std::string_view lent = std::string_view(lent_).substr(at_, most);
+    at_ += lent.size();
+    return lent;
+  }
   ssize_t Read(void* into, size_t count) override {
     const size_t n = std::min({count, step_, bytes_.size() - at_});
     std::copy_n(bytes_.data() + at_, n, static_cast<char*>(into));
@@ -39,6 +48,7 @@ class TricklingStream : public Stream {
  private:
   std::string bytes_;
   size_t step_;
+  std::string lent_;
   size_t at_ = 0;
 };
 
@@ -67,13 +77,18 @@ TEST(LineReaderTest, ShortReadsReadAsTheSameBytesReadWhole) {
     } else {
       EXPECT_EQ(lines, whole) << "read " << step << " bytes at a time";
     }
-    // Viewed pieces, in the buffer or copied where a line crosses its end.
-    TricklingStream again(bytes, step);
-    LineReader viewer(again, name);
-    lines.clear();
-    std::string_view viewed;
-    while (viewer.NextLinePiece(viewed, "TextNextLinePiece")) lines.emplace_back(viewed);
-    EXPECT_EQ(lines, whole) << "viewed " << step << " bytes at a time";
+    // Viewed pieces, in the buffer or copied where a line crosses its end,
+    // and after lent bytes of several sizes, also looked at first.
+    for (size_t lent : {size_t(0), size_t(1), size_t(100), size_t(7000), bytes.size()}) {
+      TricklingStream again(bytes, step, lent);
+      LineReader viewer(again, name);
+      const int viewedHead = viewer.PeekBytes(head, sizeof head, "TextPeekBytes");
+      EXPECT_EQ(std::string(head, viewedHead), bytes.substr(0, sizeof head)) << step << " " << lent;
+      lines.clear();
+      std::string_view viewed;
+      while (viewer.NextLinePiece(viewed, "TextNextLinePiece")) lines.emplace_back(viewed);
+      EXPECT_EQ(lines, whole) << "viewed " << step << " bytes at a time after " << lent << " lent";
+    }
   }
 }
 

@@ -31,6 +31,14 @@ class Stream {
   // -1 on a host failure.
   virtual ssize_t Read(void* into, size_t count) = 0;
 
+  // Up to most of the bytes the stream holds already, the next it would
+  // read, taken as read where they lie: they stay there until the stream
+  // is closed. Empty when it holds none.
+  virtual std::string_view Lend(size_t most) {
+    (void)most;
+    return {};
+  }
+
   // Releases what the stream holds, once; false when that failed (a close,
   // a spooler that exited unsuccessfully).
   virtual bool Close() = 0;
