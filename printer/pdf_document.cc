@@ -222,13 +222,14 @@ void PdfFormat::MoveTo(int x, int y) {
   lineY_ = y;
 }
 
-// Draws one cluster of width columns: its zero-width characters (marks)
-// centred over its base, and the pen moved by the columns each other
-// character takes, whatever its glyph's width is (a glyph shared with a
-// character of another width, such as the replacement glyph, keeps the
-// width of the first), and by width columns in all. When any of its glyphs
-// stands for other text, the whole cluster is drawn inside one span whose
-// ActualText is the cluster's text, so that no part of it is read twice.
+// Draws one cluster of width columns: its base, and the code points after
+// it (marks, modifiers, the rest of a sequence) centred over the base, so
+// that the cluster keeps to its columns; the pen moves by width columns
+// whatever the glyphs' widths are (a glyph shared with a character of
+// another width, such as the replacement glyph, keeps the width of the
+// first). When any of its glyphs stands for other text, the whole cluster
+// is drawn inside one span whose ActualText is the cluster's text, so that
+// no part of it is read twice.
 void PdfFormat::DrawCluster(std::string_view cluster, int width, Face face, int size) {
   const auto next = [&](size_t& pos) {
     const char32_t c = NextCodePoint(cluster, pos);
@@ -243,28 +244,22 @@ void PdfFormat::DrawCluster(std::string_view cluster, int width, Face face, int 
     content_ += "/Span <</ActualText " + PdfTextString(cluster) + ">> BDC\n";
     simpleLine_ = false;
   }
-  int columns = 0;
-  int baseColumns = 0;
   bool first = true;
   for (size_t pos = 0; pos < cluster.size();) {
     const char32_t c = next(pos);
-    const int own = ColumnsOf(c);
     const Glyph glyph = fonts_->GlyphOf(face, c);
     OpenString(glyph, size);
-    if (!first && own == 0) {
-      const int shift = baseColumns * kCellWidth / 2 + glyph.Centre;
+    if (first) {
+      AddCode(glyph.Code);
+      Adjust((glyph.Columns - width) * kCellWidth);
+    } else {
+      const int shift = width * kCellWidth / 2 + glyph.Centre;
       Adjust(shift);
       AddCode(glyph.Code);
       Adjust(glyph.Columns * kCellWidth - shift);
-    } else {
-      AddCode(glyph.Code);
-      Adjust((glyph.Columns - own) * kCellWidth);
-      if (first) baseColumns = own;
-      columns += own;
     }
     first = false;
   }
-  Adjust((columns - width) * kCellWidth);
   if (replaced) {
     CloseString();
     content_ += "EMC\n";

@@ -116,21 +116,22 @@ mail/base64.eml|From: André <andre@example.org>|Subject: Привет Ω €|é
 mail/latin1.eml|Köln, Straße, été
 CASES
 
-# Characters that no font of the tests has (U+05A8, a mark; U+E000) are
-# drawn with the replacement glyph and read back once each, from their
-# ActualText, in their places: a mark after a base with a glyph of its own
-# (a, ä, U+FFFD for a byte that is no UTF-8), the glyph first used for a
-# mark, then for a character of one column (marks.eml), and the other way
-# round (narrow.eml).
+# Characters that no font of the tests has (U+05A8, a mark; U+E000; flags'
+# regional indicators; Devanagari) are drawn with the replacement glyph and
+# read back once each, from their ActualText, in their places: a mark after
+# a base with a glyph of its own (a, ä, U+FFFD for a byte that is no UTF-8),
+# the glyph first used for a mark, then for a character of one column
+# (marks.eml), the other way round, and clusters of two such characters
+# kept to their column (narrow.eml).
 utf8_mail() { printf 'From: x@example.org\nSubject: %s\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\n' "$1"; }
 printf 'before a\xd6\xa8 after\nvalid \xc3\xa4\xd6\xa8 end\nbroken \xef\xbf\xbd\xd6\xa8 end\nnarrow \xee\x80\x80 end\n' >marks.expected
-printf 'narrow \xee\x80\x80 end\nbefore a\xd6\xa8 after\nbroken \xef\xbf\xbd\xd6\xa8 end\n' >narrow.expected
+printf 'narrow \xee\x80\x80 end\nbefore a\xd6\xa8 after\nbroken \xef\xbf\xbd\xd6\xa8 end\nflag \xf0\x9f\x87\xa9\xf0\x9f\x87\xaa end\nhindi \xe0\xa4\x95\xe0\xa4\xbe end\n' >narrow.expected
 for case in marks narrow; do
   # The messages' bytes: each U+FFFD of the text comes from a lone 0xD6.
   { utf8_mail "$case"; sed 's/\xef\xbf\xbd/\xd6/' "$case.expected"; } >"mail/$case.eml"
   "$pscribe" -l pdf -o "$case.pdf" "mail/$case.eml" || fail "$case: exit code $?"
   checked "$case.pdf"
-  pdftotext "$case.pdf" - | grep -E '^(before|valid|broken|narrow) ' >"$case.txt"
+  pdftotext "$case.pdf" - | grep -E '^(before|valid|broken|narrow|flag|hindi) ' >"$case.txt"
   cmp -s "$case.txt" "$case.expected" || fail "$case: $(diff "$case.expected" "$case.txt")"
 done
 
