@@ -39,8 +39,7 @@ unsigned WorkThreads() {
   return std::clamp(count, 1u, kMaxWorkThreads);
 }
 
-void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work,
-              const std::function<void()>& callerFirst) {
+void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work) {
   std::atomic<size_t> next{0};
   auto take = [&] {
     for (;;) {
@@ -52,7 +51,6 @@ void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_
   size_t pieces = std::max<size_t>((count + piece - 1) / piece, 1);
   std::vector<std::thread> helpers;
   StartHelpers(unsigned(std::min<size_t>(WorkThreads(), pieces)) - 1, take, helpers);
-  if (callerFirst) callerFirst();
   take();
   for (std::thread& helper : helpers) helper.join();
 }

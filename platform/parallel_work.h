@@ -19,10 +19,8 @@ unsigned WorkThreads();
 
 // Runs work(begin, end) over [0, count) in pieces of at most piece, on up to
 // WorkThreads() threads, the caller's included, and returns once all is
-// done. The caller first runs callerFirst, if given, while the helpers
-// start on the pieces.
-void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work,
-              const std::function<void()>& callerFirst = {});
+// done.
+void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work);
 
 // Jobs run on helper threads as they are given, in no fixed order; a
 // helper is started whenever a job given finds another still waiting, up
