@@ -188,17 +188,39 @@ PdfFonts::Found PdfFonts::Lookup(Face face, char32_t c) {
   return Fallback(c);
 }
 
+int PdfFonts::TwinOf(int font, int columns) {
+  const auto [twin, added] = twins_.try_emplace({font, columns}, int(fonts_.size()));
+  if (added) {
+    const Font& original = *fonts_[font];
+    auto copy = std::make_unique<Font>();
+    copy->File = original.File;
+    copy->Blob = hb_blob_reference(original.Blob);
+    copy->HbFace = hb_face_reference(original.HbFace);
+    copy->HbFont = hb_font_reference(original.HbFont);
+    fonts_.push_back(std::move(copy));
+  }
+  return twin->second;
+}
+
 Glyph PdfFonts::Use(Found found, char32_t c) {
+  // A glyph that two characters share keeps the code of the first. Its
+  // width, too, where they take the same columns, or where the later one is
+  // a mark (drawn over its base whatever its width); for other columns it
+  // is drawn from a twin of its font with widths of its own, as a text
+  // reader places each character by the width of its glyph. The replacement
+  // glyph takes at least one column even where it stands for a mark: a
+  // glyph of no width drawn in a column of its own reads as a break in the
+  // line.
+  const int columns = found.Replaced ? std::max(ColumnsOf(c), 1) : ColumnsOf(c);
+  if (const auto known = fonts_[found.Font]->Used.find(found.Id);
+      known != fonts_[found.Font]->Used.end() && known->second.Columns != columns &&
+      ColumnsOf(c) != 0) {
+    found.Font = TwinOf(found.Font, columns);
+  }
   Font& font = *fonts_[found.Font];
   if (font.Object == 0) font.Object = writer_.Reserve();
-  // A glyph that two characters share keeps the width and code of the
-  // first. The replacement glyph takes at least one column even where it
-  // first stands for a mark (drawn over its base whatever its width), as it
-  // mostly stands for characters that take columns, and a text reader takes
-  // a glyph of no width drawn in a column of its own for a break in the line.
-  const uint8_t columns = uint8_t(found.Replaced ? std::max(ColumnsOf(c), 1) : ColumnsOf(c));
-  const auto [use, added] =
-      font.Used.try_emplace(found.Id, Font::Use{found.Replaced ? kReplacement : c, columns, 0, 0});
+  const auto [use, added] = font.Used.try_emplace(
+      found.Id, Font::Use{found.Replaced ? kReplacement : c, uint8_t(columns), 0, 0});
   if (added) {
     const auto newPage = [&](int firstCode) {
       codePages_.push_back(

@@ -15,9 +15,11 @@
 #define PRINTER_PDF_FONTS_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "printer/pdf_writer.h"
@@ -74,6 +76,7 @@ class PdfFonts {
   };
 
   int FontFor(const std::string& file, int index);
+  int TwinOf(int font, int columns);
   bool Find(int font, char32_t c, Found& found);
   Found Lookup(Face face, char32_t c);
   Found Fallback(char32_t c);
@@ -88,6 +91,7 @@ class PdfFonts {
   bool candidatesListed_ = false;
   std::vector<int> fallbacksOpened_;
   std::unordered_map<char32_t, Found> fallbackGlyphs_;
+  std::map<std::pair<int, int>, int> twins_;  // by font and columns: a copy with other widths
   std::vector<std::unique_ptr<CodePage>> codePages_;  // by resource number
   Glyph ascii_[3][128];
   bool asciiKnown_[3][128] = {};

@@ -121,17 +121,19 @@ CASES
 # read back once each, from their ActualText, in their places: a mark after
 # a base with a glyph of its own (a, ä, U+FFFD for a byte that is no UTF-8),
 # the glyph first used for a mark, then for a character of one column
-# (marks.eml), the other way round, and clusters of two such characters
-# kept to their column (narrow.eml).
+# (marks.eml), the other way round, clusters of two such characters kept
+# to their column, and the glyph first used for a character of one column,
+# then for wide ones (narrow.eml), and the other way round (wide.eml).
 utf8_mail() { printf 'From: x@example.org\nSubject: %s\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\n' "$1"; }
 printf 'before a\xd6\xa8 after\nvalid \xc3\xa4\xd6\xa8 end\nbroken \xef\xbf\xbd\xd6\xa8 end\nnarrow \xee\x80\x80 end\n' >marks.expected
-printf 'narrow \xee\x80\x80 end\nbefore a\xd6\xa8 after\nbroken \xef\xbf\xbd\xd6\xa8 end\nflag \xf0\x9f\x87\xa9\xf0\x9f\x87\xaa end\nhindi \xe0\xa4\x95\xe0\xa4\xbe end\n' >narrow.expected
-for case in marks narrow; do
+printf 'narrow \xee\x80\x80 end\nbefore a\xd6\xa8 after\nbroken \xef\xbf\xbd\xd6\xa8 end\nflag \xf0\x9f\x87\xa9\xf0\x9f\x87\xaa end\nhindi \xe0\xa4\x95\xe0\xa4\xbe end\nhangul \xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 end\n' >narrow.expected
+printf 'wide \xf0\xa0\x80\x80 end\nnarrow \xee\x80\x80\xee\x80\x80 end\nbefore a\xd6\xa8 after\n' >wide.expected
+for case in marks narrow wide; do
   # The messages' bytes: each U+FFFD of the text comes from a lone 0xD6.
   { utf8_mail "$case"; sed 's/\xef\xbf\xbd/\xd6/' "$case.expected"; } >"mail/$case.eml"
   "$pscribe" -l pdf -o "$case.pdf" "mail/$case.eml" || fail "$case: exit code $?"
   checked "$case.pdf"
-  pdftotext "$case.pdf" - | grep -E '^(before|valid|broken|narrow|flag|hindi) ' >"$case.txt"
+  pdftotext "$case.pdf" - | grep -E '^(before|valid|broken|narrow|flag|hindi|hangul|wide) ' >"$case.txt"
   cmp -s "$case.txt" "$case.expected" || fail "$case: $(diff "$case.expected" "$case.txt")"
 done
 
