@@ -130,7 +130,7 @@ while [ ! -e "$state.go" ]; do sleep 0.05; done
 [ -n "${IGNORED_SIGNALS:-}" ] && trap '' $IGNORED_SIGNALS
 if [ -n "${MEMLIMIT:-}" ]; then
   # In c:\many under a memory limit, the errors kept apart from the pane.
-  (cd ../many && ulimit -v "$MEMLIMIT" && exec "$DIRPICK" "$@" 2>"$state.stderr")
+  (cd ../many && touch . && ulimit -v "$MEMLIMIT" && exec taskset -c "$ONE_CORE" "$DIRPICK" "$@" 2>"$state.stderr")
 elif [ -n "${ERRORS_APART:-}" ]; then
   # Also the shell's own report of a signal that ended dirpick.
   exec 2>"$state.stderr"
@@ -189,7 +189,7 @@ start_pane() {
   state="$work/state/$session"
   new_pane "$session" \
     env MEMLIMIT="${MEMLIMIT:-}" ERRORS_APART="${ERRORS_APART:-}" DOSDRIVES="$DOSDRIVES" \
-    IGNORED_SIGNALS="${IGNORED_SIGNALS:-}" \
+    IGNORED_SIGNALS="${IGNORED_SIGNALS:-}" ONE_CORE="${ONE_CORE:-}" \
     PATH="${PANE_PATH:-$PATH}" LPJOB="${LPJOB:-}" bash "$work/wrapper.sh" "$state" "$@"
   wait_until test -e "$state.ready" || { fail "$session: the wrapper did not start"; return 1; }
   wait_until pane_shows 'prompt>' || { fail "$session: no start screen"; return 1; }
@@ -638,7 +638,15 @@ if uses_sanitizer "$DIRPICK"; then
   echo "memory limits: skipped, dirpick is built with AddressSanitizer"
 else
   printf '\r' >"$work/state/enter.key"
-  limits=$(cd "$work/c/many" && limits_ending_in_203 "$work/state/enter.key" setsid -w "$DIRPICK" -o 'c:\mem.txt') ||
+  # Each run must use memory as the pane's run does, whenever it comes. On
+  # one core dirpick starts no helper threads (how many it starts otherwise
+  # depends on timing, and their stacks count against the limit); and the
+  # directory is touched just before, so that it has always changed within
+  # the last two seconds and the choice names it again.
+  ONE_CORE=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
+  before_limited_run() { touch .; }
+  limits=$(cd "$work/c/many" && limits_ending_in_203 "$work/state/enter.key" \
+    setsid -w taskset -c "$ONE_CORE" "$DIRPICK" -o 'c:\mem.txt') ||
     fail "dirpick without a terminal under memory limits"
   # The first run that succeeded listed the directory and chose its first file.
   [ "$(cat "$work/c/mem.txt")" = $'c:\\many\\alongf~1.txt\r' ] ||
@@ -654,6 +662,7 @@ else
       fail "memory: standard error holds [$(cat "$state.stderr")]"
   fi
   unset MEMLIMIT
+  unset -f before_limited_run
 fi
 
 finish_test

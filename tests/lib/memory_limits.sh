@@ -13,11 +13,14 @@ uses_sanitizer() { grep -qa __asan_init "$1"; }
 # other run must end with exit 0, or with exit 203 and only "Runtime error
 # 203 at memory allocation." on standard error. Prints the limits of the 203
 # runs, one a line; returns 1 after any other ending, telling it on stderr.
+# A function before_limited_run, when defined, runs before each run, outside
+# the limit.
 limits_ending_in_203() {
   local input=$1 limit=1024 step=256 loaded= rc
   shift
   local report=$'Runtime error 203 at memory allocation.\r'
   while ((limit < 262144)); do
+    if declare -F before_limited_run >/dev/null; then before_limited_run; fi
     (ulimit -v "$limit" && exec "$@") <"$input" >limit.out 2>limit.err
     rc=$?
     if [[ -z $loaded ]] && ((rc == 126 || rc == 127)); then
