@@ -60,16 +60,16 @@ JobQueue::JobQueue() : maxHelpers_(WorkThreads() - 1) {}
 JobQueue::~JobQueue() { Finish(); }
 
 void JobQueue::Put(std::function<void()> job) {
-  bool waiting;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    waiting = !jobs_.empty();
     jobs_.push_back(std::move(job));
     ready_.notify_one();
   }
-  // A helper more whenever a job waits for one: a few jobs (a small
-  // directory's) are done by the caller alone, at Finish.
-  if (waiting && helpers_.size() < maxHelpers_) {
+  // A helper for each job after the first, so that as many run for the
+  // same jobs every time (threads reserve address space, which a limit on
+  // it may not allow): a single job (a small directory's) is done by the
+  // caller alone, at Finish.
+  if (++given_ > 1 && helpers_.size() < maxHelpers_) {
     size_t before = helpers_.size();
     auto runJobs = [this] { RunJobs(); };
     StartHelpers(1, runJobs, helpers_);

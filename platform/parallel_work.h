@@ -23,8 +23,8 @@ unsigned WorkThreads();
 void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work);
 
 // Jobs run on helper threads as they are given, in no fixed order; a
-// helper is started whenever a job given finds another still waiting, up
-// to WorkThreads() - 1. Finish (or the destructor) runs what is left on the
+// helper is started for each job given after the first, up to
+// WorkThreads() - 1. Finish (or the destructor) runs what is left on the
 // caller's thread too and waits for the rest. Put and Finish are called
 // from one thread.
 class JobQueue {
@@ -47,6 +47,7 @@ class JobQueue {
   bool finished_ = false;
   std::vector<std::thread> helpers_;
   size_t maxHelpers_;
+  size_t given_ = 0;  // jobs given so far
 };
 
 #endif  // PLATFORM_PARALLEL_WORK_H_
