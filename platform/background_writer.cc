@@ -1,11 +1,7 @@
 #include "platform/background_writer.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <system_error>
-
 #include "platform/host_io.h"
+#include "platform/parallel_work.h"
 
 namespace {
 
@@ -25,20 +21,6 @@ BackgroundWriter::~BackgroundWriter() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool BackgroundWriter::StartThread() {
-  // The thread starts with every signal blocked, so that signals still
-  // reach the caller's thread alone.
-  sigset_t all, callers;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &callers);
-  try {
-    thread_ = std::thread(&BackgroundWriter::Run, this);
-  } catch (const std::system_error&) {
-  }
-  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
-  return thread_.joinable();
-}
-
 bool BackgroundWriter::Hand(std::string_view text) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (waiting_.size() + writing_ >= inFlight_) {
@@ -48,7 +30,7 @@ bool BackgroundWriter::Hand(std::string_view text) {
     callerWaits_ = false;
   }
   if (failed_) return false;
-  if (!thread_.joinable() && !StartThread()) {
+  if (!thread_.joinable() && !StartWithSignalsBlocked(thread_, [this] { Run(); })) {
     // No thread to be had: the buffer is written here and now.
     failed_ = !WriteAll(fd_, text);
     return !failed_;

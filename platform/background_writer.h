@@ -32,7 +32,6 @@ class BackgroundWriter {
 
  private:
   void Run();
-  bool StartThread();
 
   const int fd_;
   const size_t inFlight_;

@@ -12,24 +12,30 @@ namespace {
 
 constexpr unsigned kMaxWorkThreads = 8;
 
-// Starts up to count helpers running body with every signal blocked; fewer
-// when the host gives no more threads (the work gets done all the same).
+// Starts up to count helpers running body; fewer when the host gives no
+// more threads (the work gets done all the same).
 void StartHelpers(unsigned count, const std::function<void()>& body,
                   std::vector<std::thread>& helpers) {
-  sigset_t all, callers;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &callers);
   for (unsigned t = 0; t < count; ++t) {
-    try {
-      helpers.emplace_back(body);
-    } catch (const std::system_error&) {
-      break;
-    }
+    std::thread helper;
+    if (!StartWithSignalsBlocked(helper, body)) break;
+    helpers.push_back(std::move(helper));
   }
-  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
 }
 
 }  // namespace
+
+bool StartWithSignalsBlocked(std::thread& thread, std::function<void()> body) {
+  sigset_t all, callers;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &callers);
+  try {
+    thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+  }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+  return thread.joinable();
+}
 
 unsigned WorkThreads() {
   cpu_set_t cores;

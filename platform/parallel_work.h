@@ -12,6 +12,11 @@
 #include <thread>
 #include <vector>
 
+// Starts thread running body with every signal blocked, so that signals
+// reach the other threads alone; false, thread left as it was, when the host
+// gives no thread.
+bool StartWithSignalsBlocked(std::thread& thread, std::function<void()> body);
+
 // The threads work is shared out on, the caller's included: the cores this
 // process may run on (a CPU affinity mask, as taskset or a container sets
 // it, may make them fewer than the machine has), at most 8.

@@ -1,20 +1,18 @@
 #include "platform/read_ahead.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "platform/devices.h"
 #include "platform/dos_path.h"
 #include "platform/host_io.h"
+#include "platform/parallel_work.h"
 
 namespace {
 
@@ -122,17 +120,7 @@ ReadAheadList::~ReadAheadList() {
 }
 
 bool ReadAheadList::Start() {
-  // The thread starts with every signal blocked, so that signals still
-  // reach the program's thread alone.
-  sigset_t all, callers;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &callers);
-  try {
-    reader_ = std::thread(&ReadAheadList::Run, this);
-  } catch (const std::system_error&) {
-  }
-  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
-  return reader_.joinable();
+  return StartWithSignalsBlocked(reader_, [this] { Run(); });
 }
 
 void ReadAheadList::Run() {
