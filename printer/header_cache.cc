@@ -92,13 +92,34 @@ void RebuildLineIndex() {
   }
 }
 
+// Whether text, in upper case, begins with prefix.
+bool StartsWithInUpperCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (UpperChar(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Whether the bytes read from the 1-based position start on, in upper case,
+// begin with wanted: a line that does not begin so in the buffer cannot
+// carry it (its bytes up to its end stand there as they are), which most
+// lines with the wanted first letter tell without being read.
+bool MayStartWith(int start, const ShortStr<>& wanted) {
+  const std::string_view bytes(reinterpret_cast<const char*>(HeaderCache.HeadBuffer) + start - 1,
+                               std::max(HeaderCache.BytesRead - (start - 1), 0));
+  return StartsWithInUpperCase(bytes, wanted.view());
+}
+
 // The value of the header that starts at entry, or false when the line there
 // does not carry the wanted header.
 bool ReadHeaderAt(const IndexEntry& entry, const ShortStr<>& wanted, ShortStr<>& value) {
+  if (!MayStartWith(entry.Start, wanted)) return false;
   int16_t readPos = entry.Start - 1;
   ShortStr<> line = ReadBufferLine(readPos);
   const int nameLength = wanted.size();
-  if (UpperCase(TrimLeft(line)).view().substr(0, nameLength) != wanted.view()) return false;
+  const size_t blanks = std::min(line.view().find_first_not_of(" \t"), size_t(line.size()));
+  if (!StartsWithInUpperCase(line.view().substr(blanks), wanted.view())) return false;
 
   const ShortStr<> trimmed = TrimRight(line);
   value = TrimLeft(trimmed.view().substr(std::min(nameLength, trimmed.size())));

@@ -80,6 +80,24 @@ TEST_F(HeaderCacheTest, ContinuationLinesAreJoinedWithSingleBlanks) {
   }
 }
 
+TEST_F(HeaderCacheTest, LinesThatBeginLikeTheNameAreSkippedInAnyCase) {
+  struct Case {
+    const char* Bytes;
+    const char* Value;
+  } cases[] = {
+      {"Sender: x\nSub\nsUbJeCt: mixed\n\n", "mixed"},
+      {"Subject\nSUBJECT:x\n\n", "x"},
+      {"Subject\r: cut\nSubj\r\nSubject: s\n\n", "s"},
+      // The bytes read end inside the name.
+      {"From: f\nSubject", ""},
+      {"From: f\nSubject:", ""},
+  };
+  for (const Case& c : cases) {
+    ResetHeaderCache();
+    EXPECT_EQ(Lookup(tree_.File("msg", c.Bytes), "subject:"), c.Value) << c.Bytes;
+  }
+}
+
 TEST_F(HeaderCacheTest, AMessageThatBeginsWithAnEmptyLineHasNoHeaders) {
   for (const char* bytes :
        {"\nSubject: body\n", "\r\nSubject: body\r\n", "\rSubject: body\r", "\n\nSubject: body\n"}) {

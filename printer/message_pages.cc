@@ -44,9 +44,13 @@ int BreakRank(char c) {
 
 // The column after which a piece of more than 90 characters is broken: the
 // rightmost of the best rank within columns 20 to 90 (1-based); and whether
-// the rest goes on behind the continuation prefix. The first blank met from
-// the right ends the search: nothing can beat it.
+// the rest goes on behind the continuation prefix. A blank beats every
+// other character, so the rightmost blank is the break where there is one.
 int BreakColumn(std::string_view text, bool& prefixed) {
+  const void* blank =
+      memrchr(text.data() + kFirstBreakColumn - 1, ' ', kWrapWidth - kFirstBreakColumn + 1);
+  prefixed = true;
+  if (blank != nullptr) return int(static_cast<const char*>(blank) - text.data()) + 1;
   int column = 0;
   int rank = 0;
   for (int at = kWrapWidth; at >= kFirstBreakColumn && rank < kBestRank; --at) {
@@ -131,11 +135,24 @@ void WriteTextLine(TextFile& output, std::string_view text) {
 }
 
 // "/name (text) def"; an escaped text may take all 255 characters, so the
-// line is written in parts rather than joined into one text.
+// line is written in parts rather than joined into one text. A text short
+// enough that its string cannot be cut is escaped straight into the
+// output's buffer.
 void WriteDefinition(TextFile& output, std::string_view name, const ShortStr<>& text) {
+  constexpr std::string_view kDef = " def";
+  if (2 * text.size() + 2 <= ShortStr<>::kCapacity) {
+    char* const start = TextLineRoom(output, int(name.size() + 2 * text.size() + 2 + kDef.size()));
+    char* out = std::copy(name.begin(), name.end(), start);
+    *out++ = '(';
+    out = EscapeInto(out, text.view());
+    *out++ = ')';
+    out = std::copy(kDef.begin(), kDef.end(), out);
+    TextLineDone(output, int(out - start));
+    return;
+  }
   TextWrite(output, name);
   TextWrite(output, EscapePsText(text).view());
-  TextWriteLine(output, " def");
+  TextWriteLine(output, kDef);
 }
 
 }  // namespace

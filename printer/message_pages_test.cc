@@ -87,6 +87,11 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
   marks[49] = ',';
   std::string earlyBlank = std::string(100, 'x');
   earlyBlank[10] = ' ';  // before column 20: no break point
+  std::string lastBlank = std::string(100, 'x');
+  lastBlank[19] = lastBlank[89] = ' ';  // columns 20 and 90: both break points
+  std::string firstBlank = std::string(100, 'x');
+  firstBlank[19] = '!';
+  firstBlank[18] = firstBlank[90] = ' ';  // columns 19 and 91: neither breaks
   std::string tabbed = std::string(100, 'x');
   tabbed[59] = '-';
   tabbed[69] = '\t';  // no blank: the tab is only a non-letter
@@ -111,6 +116,10 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
       {std::string(20, 'y') + " " + std::string(234, 'x'),
        {"(" + std::string(20, 'y') + " ) n", "(" + blanks8 + std::string(82, 'x') + ") n",
         "(" + std::string(90, 'x') + ") n", "(" + std::string(62, 'x') + ") n"}},
+      {lastBlank,
+       {"(" + lastBlank.substr(0, 90) + ") n", "(" + blanks8 + lastBlank.substr(90) + ") n"}},
+      {firstBlank,
+       {"(" + firstBlank.substr(0, 20) + ") n", "(" + blanks8 + firstBlank.substr(20) + ") n"}},
       {tabbed, {"(" + tabbed.substr(0, 70) + ") n", "(" + blanks8 + tabbed.substr(70) + ") n"}},
   };
   for (const Case& c : cases) {
