@@ -1,5 +1,9 @@
 #include "strutil/string_routines.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 bool IsWhite(char c) { return c == ' ' || c == '\t'; }
@@ -128,7 +132,41 @@ ShortStr<Capacity> Lowered(ShortStr<Capacity> text) {
 
 ShortStr<> LowerCase(ShortStr<> text) { return Lowered(text); }
 
-ShortStr<12> LowerCase(const ShortStr<12>& text) { return Lowered(text); }
+namespace {
+
+// In each byte of word below 0x80, bit 7 set for 'A' to 'Z' and clear
+// otherwise (bit 7 clear for the rest): a byte at a time would store each
+// character on its own, and reading those back as whole words stalls.
+static_assert(std::endian::native == std::endian::little);
+
+uint64_t CapitalsIn(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  uint64_t low7 = word & (kOnes * 0x7F);
+  uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
+  uint64_t pastZ = low7 + kOnes * (0x80 - 'Z' - 1);
+  return atLeastA & ~pastZ & ~word & (kOnes * 0x80);
+}
+
+}  // namespace
+
+// A scan lowers one per row: the twelve characters as two words.
+ShortStr<12> LowerCase(const ShortStr<12>& text) {
+  ShortStr<12> lowered = text;
+  const char* chars = text.view().data();
+  uint64_t first;
+  uint64_t rest = 0;
+  std::memcpy(&first, chars, 8);
+  std::memcpy(&rest, chars + 8, 4);
+  // Only the text's own characters: bytes past its length stay as they are.
+  int length = text.size();
+  uint64_t firstMask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  uint64_t restMask = length <= 8 ? 0 : (uint64_t{1} << (8 * (length - 8))) - 1;
+  first |= (CapitalsIn(first) & firstMask) >> 2;
+  rest |= (CapitalsIn(rest) & restMask) >> 2;
+  std::memcpy(&lowered[0], &first, 8);
+  std::memcpy(&lowered[8], &rest, 4);
+  return lowered;
+}
 
 ShortStr<> RightChars(ShortStr<> text, int16_t n) {
   if (n <= 0) return ShortStr<>();

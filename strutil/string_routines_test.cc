@@ -131,6 +131,28 @@ TEST(CaseTest, ChangesAsciiLettersOnly) {
   EXPECT_FALSE(IsLetter('\0'));
 }
 
+// The 12-character form works on whole words: every byte value at every
+// place, in texts of every length, and the bytes past the length (left by a
+// longer text before) must come out as they went in.
+TEST(CaseTest, ARowNameIsLoweredAsAnyTextIs) {
+  for (int length = 0; length <= 12; ++length) {
+    for (int place = 0; place < 12; ++place) {
+      for (int b = 0; b < 256; ++b) {
+        ShortStr<12> name = "QZ@[`{AZaz~\xc1";
+        name[place] = char(b);
+        ShortStr<12> tail = name;
+        name.Truncate(length);
+        ShortStr<12> lowered = LowerCase(name);
+        ASSERT_EQ(lowered.size(), length);
+        for (int i = 0; i < 12; ++i) {
+          char want = i < length ? LowerChar(tail[i]) : tail[i];
+          ASSERT_EQ(lowered[i], want) << "length " << length << " place " << place << " byte " << b;
+        }
+      }
+    }
+  }
+}
+
 TEST(RightCharsTest, TakesTheTail) {
   EXPECT_EQ(RightChars("c:", 1), ":");
   EXPECT_EQ(RightChars("c:", 2), "c:");
