@@ -17,18 +17,23 @@ bool IsHeaderKeyword(std::string_view word) {
   return word == "date:" || word == "from:" || word == "to:" || word == "subject:";
 }
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
 // Whether the first word of piece (after leading blanks and tabs, ended by a
-// blank or a tab), in lower case, is one of the header keywords.
+// blank or a tab), in lower case, is one of the header keywords. Every
+// header line asks, so the word is found without a search call per byte.
 bool StartsWithHeaderKeyword(std::string_view piece) {
-  constexpr std::string_view kWhite = " \t";
   constexpr size_t kLongestKeyword = 8;
-  const size_t start = piece.find_first_not_of(kWhite);
-  if (start == std::string_view::npos) return false;
-  const std::string_view word = piece.substr(start, piece.find_first_of(kWhite, start) - start);
-  if (word.size() > kLongestKeyword) return false;
+  size_t start = 0;
+  while (start < piece.size() && IsBlankOrTab(piece[start])) ++start;
+  if (start == piece.size()) return false;
   char lower[kLongestKeyword];
-  std::transform(word.begin(), word.end(), lower, LowerChar);
-  return IsHeaderKeyword(std::string_view(lower, word.size()));
+  size_t length = 0;
+  for (; start + length < piece.size() && !IsBlankOrTab(piece[start + length]); ++length) {
+    if (length == kLongestKeyword) return false;
+    lower[length] = LowerChar(piece[start + length]);
+  }
+  return IsHeaderKeyword(std::string_view(lower, length));
 }
 
 constexpr int kBestRank = 4;

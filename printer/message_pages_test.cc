@@ -60,6 +60,12 @@ TEST(LineKindTest, HeaderKeywordsAreBoldAndQuotesItalics) {
       {"From someone", true, kPlainLine},
       {"Cc: x", true, kPlainLine},
       {"  continued", true, kPlainLine},
+      // The word may end the piece; longer words never match.
+      {"  Subject:", true, kBoldLine},
+      {"to:", true, kBoldLine},
+      {" \t ", true, kPlainLine},
+      {"Subject::", true, kPlainLine},
+      {"xsubject:", true, kPlainLine},
       {"> quoted", true, kPlainLine},
       {"> quoted", false, kItalicsLine},
       {">> twice", false, kItalicsLine},
