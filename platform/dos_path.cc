@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/internal/drives.h"
@@ -79,6 +80,12 @@ bool PlainHostPath(ShortStr<> dosPath, std::string& hostPath) {
   // walk down from the root.
   hostPath = CurrentDirIsWorkingDir() ? std::string(name) : Joined(CurrentHostDir(drive), name);
   return true;
+}
+
+bool PlainHostPathOfText(const std::string& name, std::string& hostPath) {
+  const ShortStr<> dosPath = name;
+  return dosPath.view() == name && DeviceNamed(dosPath) == nullptr &&
+         PlainHostPath(dosPath, hostPath);
 }
 
 uint8_t DriveOfPath(ShortStr<> dosPath) {

@@ -38,6 +38,11 @@ DosError HostPathOf(ShortStr<> dosPath, PathUse use, std::string& hostPath);
 // is the current directory. False for any other path.
 bool PlainHostPath(ShortStr<> dosPath, std::string& hostPath);
 
+// As PlainHostPath for a name given as text (a file named on the command
+// line): false also when the text is longer than a DOS path holds, or
+// names a device (which is opened as the device).
+bool PlainHostPathOfText(const std::string& name, std::string& hostPath);
+
 // The drive a DOS path names: its "X:" prefix, else the current drive.
 uint8_t DriveOfPath(ShortStr<> dosPath);
 

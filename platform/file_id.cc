@@ -35,11 +35,8 @@ bool AnyInputIs(const std::vector<std::string>& names, const FileId& id) {
   // finds nothing, is looked up here after them, one by one.
   std::vector<std::string> hostPaths(names.size());
   std::vector<unsigned char> lookUp(names.size(), 0);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const ShortStr<> name = names[i];
-    lookUp[i] = name.view() != names[i] || DeviceNamed(name) != nullptr ||
-                !PlainHostPath(name, hostPaths[i]);
-  }
+  for (size_t i = 0; i < names.size(); ++i)
+    lookUp[i] = !PlainHostPathOfText(names[i], hostPaths[i]);
   std::atomic<bool> found = false;
   InPieces(names.size(), 512, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end && !found; ++i) {

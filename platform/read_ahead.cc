@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/devices.h"
 #include "platform/dos_path.h"
 #include "platform/host_io.h"
 #include "platform/parallel_work.h"
@@ -188,10 +187,7 @@ void StartReadAhead(std::vector<std::string> names) {
   bool any = false;
   for (size_t i = 0; i < names.size(); ++i) {
     Entry& entry = entries[i];
-    const ShortStr<> name = names[i];
-    if (name.view() == names[i] && DeviceNamed(name) == nullptr) {
-      PlainHostPath(name, entry.HostPath);
-    }
+    PlainHostPathOfText(names[i], entry.HostPath);
     entry.Name = std::move(names[i]);
     entry.Ready = entry.HostPath.empty();
     any = any || !entry.Ready;
