@@ -1,5 +1,7 @@
 #include "printer/printer_settings.h"
 
+#include <string_view>
+
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -15,10 +17,17 @@ namespace {
 constexpr char kDefaultOutput[] = "lpt1";
 constexpr char kDefaultLanguage[] = "ps";
 
+// Whether language is one whole entry of KnownLanguages. Looking for
+// "," + language + "," in the list between commas would also take a run of
+// entries such as "ps,pdf", which names no one language.
 bool IsKnownLanguage(const ShortStr<>& language) {
-  ShortStr<> entry = "," + language + ",";
-  ShortStr<> list = ShortStr<>(",") + KnownLanguages + ",";
-  return list.view().find(entry.view()) != std::string_view::npos;
+  std::string_view rest = KnownLanguages;
+  for (;;) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == language.view()) return true;
+    if (comma == std::string_view::npos) return false;
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 }  // namespace

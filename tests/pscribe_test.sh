@@ -149,6 +149,11 @@ language ps,ps not recognized|-l ps,ps a.msg
 language PDF not recognized|-l PDF a.msg
 language df not recognized|-l df a.msg
 language s,p not recognized|-l s,p a.msg
+language ps,pdf not recognized|-l ps,pdf a.msg
+language pdf,ps not recognized|-l pdf,ps a.msg
+language ps, not recognized|-l ps, a.msg
+language ,pdf not recognized|-l ,pdf a.msg
+language , not recognized|-l , a.msg
 unknown parameter: -|- a.msg
 unknown parameter: -O|-O out.ps a.msg
 unknown parameter: -oout.ps|-oout.ps a.msg
