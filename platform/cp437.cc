@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "strutil/utf8.h"
+
 namespace {
 
 // clang-format off
@@ -39,25 +41,10 @@ char32_t CodePoint(int byte) {
   return kHigh[byte - 127];
 }
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 const std::array<std::string, 256>& Glyphs() {
   static const std::array<std::string, 256> glyphs = [] {
     std::array<std::string, 256> g;
-    for (int b = 0; b < 256; ++b) g[b] = Utf8(CodePoint(b));
+    for (int b = 0; b < 256; ++b) AppendUtf8(g[b], CodePoint(b));
     return g;
   }();
   return glyphs;

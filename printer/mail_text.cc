@@ -8,25 +8,11 @@
 #include <string>
 
 #include "strutil/byte_chunk.h"
+#include "strutil/utf8.h"
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-// Appends c, a character of the Basic Multilingual Plane (all this file
-// ever writes itself), as UTF-8.
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 // Printable ASCII or a tab: a byte that MadeSafe keeps as it is.
 bool IsPlainByte(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; }

@@ -20,6 +20,7 @@
 #include "printer/mail_decoder.h"
 #include "printer/pdf_document.h"
 #include "printer/printer_settings.h"
+#include "strutil/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -30,24 +31,6 @@ std::string WithoutBlanks(std::string_view text) {
     if (c != ' ' && c != '\t') out += c;
   }
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
 }
 
 // UTF-16BE in hex (as a text string or a ToUnicode target) as UTF-8.
