@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "strutil/string_routines.h"
+
 namespace {
 
 // The value of a base64 digit; -1 for any other character.
@@ -27,19 +29,12 @@ bool IsBase64Line(std::string_view line) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 int HexEscapeAt(std::string_view text, size_t at) {
   if (text[at] != '=' || at + 2 >= text.size()) return -1;
-  const int high = HexValue(text[at + 1]);
-  const int low = HexValue(text[at + 2]);
+  const int high = HexDigitValue(text[at + 1]);
+  const int low = HexDigitValue(text[at + 2]);
   return high >= 0 && low >= 0 ? high * 16 + low : -1;
 }
 

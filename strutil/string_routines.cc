@@ -27,13 +27,6 @@ ShortStr<> DecimalDigits(uint32_t magnitude) {
   return text;
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 int16_t MaxOf(int16_t a, int16_t b) { return a > b ? a : b; }
@@ -65,6 +58,13 @@ ShortStr<> ZeroPadLong(int32_t value, int16_t width) {
 ShortStr<> IntToText(uint16_t value) { return ZeroPadInt(value, 0); }
 
 ShortStr<> LongToText(int32_t value) { return ZeroPadLong(value, 0); }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
 int16_t CountChar(char c, ShortStr<> text) {
   int16_t count = 0;

@@ -29,6 +29,9 @@ ShortStr<> LongToText(int32_t value);
 // How many characters of text equal c.
 int16_t CountChar(char c, ShortStr<> text);
 
+// The value of hex digit c (0-9, A-F, a-f); -1 for any other character.
+int HexDigitValue(char c);
+
 // Reads a whole-text number: leading blanks, an optional sign, then decimal
 // digits or '$' and hex digits, up to the end of the text. Anything else, or
 // a value beyond 32 bits, gives 0. TextToInt keeps the low 16 bits.

@@ -58,6 +58,18 @@ struct NumberCase {
   int32_t AsLong;
 };
 
+TEST(HexDigitValueTest, ReadsDigitsOfEitherCaseOnly) {
+  const std::string digits = "0123456789abcdef";
+  for (int value = 0; value < 16; ++value) {
+    EXPECT_EQ(HexDigitValue(digits[value]), value) << digits[value];
+    EXPECT_EQ(HexDigitValue(UpperChar(digits[value])), value) << digits[value];
+  }
+  // The neighbours of each digit range, and bytes that wrap round to them.
+  for (char c : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', char(0xB0), char(0xC1), char(0xE1)}) {
+    EXPECT_EQ(HexDigitValue(c), -1) << int(c);
+  }
+}
+
 TEST(TextToLongTest, ReadsWholeTextNumbers) {
   const NumberCase cases[] = {
       {"42", 42},
