@@ -86,17 +86,6 @@ bool IsLetter(char32_t c) {
   }
 }
 
-constexpr int kBestRank = 4;
-
-// How good a break after a cluster is: a blank best, then '!', then ',',
-// then anything that is no letter; 0 for a letter.
-int BreakRank(char32_t base) {
-  if (base == ' ') return kBestRank;
-  if (base == '!') return 3;
-  if (base == ',') return 2;
-  return IsLetter(base) ? 0 : 1;
-}
-
 }  // namespace
 
 char32_t NextCodePoint(std::string_view text, size_t& pos) {
@@ -183,7 +172,7 @@ std::vector<std::string> WrappedLines(std::string_view piece) {
       if (column > kWrapWidth) break;
       fitEnd = cluster.End;
       if (column < kFirstBreakColumn) continue;
-      const int clusterRank = BreakRank(cluster.Base);
+      const int clusterRank = BreakRank(cluster.Base, IsLetter(cluster.Base));
       if (clusterRank > 0 && clusterRank >= rank) {
         rank = clusterRank;
         breakEnd = cluster.End;

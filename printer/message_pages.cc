@@ -36,16 +36,16 @@ bool StartsWithHeaderKeyword(std::string_view piece) {
   return IsHeaderKeyword(std::string_view(lower, length));
 }
 
-constexpr int kBestRank = 4;
+}  // namespace
 
-// How good a break after c is: a blank best, then '!', then ',', then any
-// other character that is no letter; 0 for a letter.
-int BreakRank(char c) {
-  if (c == ' ') return kBestRank;
+int BreakRank(char32_t c, bool isLetter) {
+  if (c == ' ') return kBestBreakRank;
   if (c == '!') return 3;
   if (c == ',') return 2;
-  return IsLetter(c) ? 0 : 1;
+  return isLetter ? 0 : 1;
 }
+
+namespace {
 
 // The column after which a piece of more than 90 characters is broken: the
 // rightmost of the best rank within columns 20 to 90 (1-based); and whether
@@ -58,8 +58,9 @@ int BreakColumn(std::string_view text, bool& prefixed) {
   if (blank != nullptr) return int(static_cast<const char*>(blank) - text.data()) + 1;
   int column = 0;
   int rank = 0;
-  for (int at = kWrapWidth; at >= kFirstBreakColumn && rank < kBestRank; --at) {
-    const int atRank = BreakRank(text[at - 1]);
+  for (int at = kWrapWidth; at >= kFirstBreakColumn && rank < kBestBreakRank; --at) {
+    const char c = text[at - 1];
+    const int atRank = BreakRank(uint8_t(c), IsLetter(c));
     if (atRank > rank) {
       rank = atRank;
       column = at;

@@ -21,6 +21,13 @@ constexpr int kWrapWidth = 90;
 constexpr int kFirstBreakColumn = 20;
 constexpr std::string_view kContinuationPrefix = "        ";
 
+// How good a break after character c is: a blank best (kBestBreakRank),
+// then "!", then ",", then any other character that is no letter (1); 0
+// for a letter. The caller says which characters are letters: the
+// PostScript document knows the ASCII ones only, the PDF document Unicode's.
+constexpr int kBestBreakRank = 4;
+int BreakRank(char32_t c, bool isLetter);
+
 // The kind of a line, which selects its font.
 enum LineKind : uint8_t { kPlainLine = 0, kBoldLine = 1, kItalicsLine = 2 };
 

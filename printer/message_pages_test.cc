@@ -101,6 +101,8 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
   std::string tabbed = std::string(100, 'x');
   tabbed[59] = '-';
   tabbed[69] = '\t';  // no blank: the tab is only a non-letter
+  std::string eightBit = std::string(100, 'x');
+  eightBit[44] = '\xE9';  // Latin-1 e acute: a letter only to the PDF document
 
   struct Case {
     std::string Piece;
@@ -127,6 +129,8 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
       {firstBlank,
        {"(" + firstBlank.substr(0, 20) + ") n", "(" + blanks8 + firstBlank.substr(20) + ") n"}},
       {tabbed, {"(" + tabbed.substr(0, 70) + ") n", "(" + blanks8 + tabbed.substr(70) + ") n"}},
+      {eightBit,
+       {"(" + eightBit.substr(0, 45) + ") n", "(" + blanks8 + eightBit.substr(45) + ") n"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BodyLines(c.Piece), c.Lines) << c.Piece;
