@@ -42,12 +42,7 @@ bytes=$(cat msgs/* | wc -c)
 # Interleaved runs: one of each command per round, times kept per label.
 labels=("cat (baseline)" "pscribe -o nul" "pscribe -o file")
 commands=("cat msgs/*" "\"$pscribe\" -o nul msgs/*" "\"$pscribe\" -o out.ps msgs/*")
-if command -v enscript >/dev/null; then
-  labels+=("enscript -p file")
-  commands+=("enscript -q -p enscript.ps msgs/*")
-else
-  echo "enscript: not installed, skipped (apt-get install -y enscript)"
-fi
+add_peer enscript enscript "enscript -p file" "enscript -q -p enscript.ps msgs/*"
 declare -A times
 for ((round = 0; round < runs; round++)); do
   for i in "${!labels[@]}"; do

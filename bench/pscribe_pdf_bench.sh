@@ -31,18 +31,8 @@ cat msgs/* >all.txt
 
 labels=("pscribe -l pdf" "pscribe -l ps")
 commands=("'$pscribe' -l pdf -o out.pdf msgs/*" "'$pscribe' -o out.ps msgs/*")
-if command -v ps2pdf >/dev/null; then
-  labels+=("pscribe -o con | ps2pdf")
-  commands+=("set -o pipefail; '$pscribe' -o con msgs/* | ps2pdf - route.pdf")
-else
-  echo "ps2pdf: not installed, skipped (apt-get install -y ghostscript)"
-fi
-if command -v paps >/dev/null; then
-  labels+=("paps")
-  commands+=("paps all.txt >paps.ps")
-else
-  echo "paps: not installed, skipped (apt-get install -y paps)"
-fi
+add_peer ps2pdf ghostscript "pscribe -o con | ps2pdf" "set -o pipefail; '$pscribe' -o con msgs/* | ps2pdf - route.pdf"
+add_peer paps paps "paps" "paps all.txt >paps.ps"
 declare -A times
 for ((round = 0; round < runs; round++)); do
   for i in "${!labels[@]}"; do times[$i]+="$(wall_seconds bash -c "${commands[i]}") "; done

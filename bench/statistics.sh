@@ -1,5 +1,6 @@
-# Samples and their statistics for the benchmarks (sourced by
-# bench/run_all.sh, bench/pscribe_bench.sh and bench/pscribe_pdf_bench.sh).
+# Samples and their statistics for the benchmarks, and the peers they run
+# beside (sourced by bench/run_all.sh, bench/pscribe_bench.sh and
+# bench/pscribe_pdf_bench.sh).
 # The runner keeps samples as integers (microseconds or kilobytes) under a
 # key; a key whose measurement failed holds a note in failed instead, which
 # every figure of it shows.
@@ -23,6 +24,18 @@ median_range() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
     END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
       printf "%.10g %.10g %.10g\n", m, v[1], v[NR] }'
+}
+
+# add_peer TOOL PACKAGE LABEL COMMAND: where TOOL is installed, appends
+# LABEL and COMMAND to the caller's arrays labels and commands (the runs it
+# interleaves); else says that the peer is skipped and what installs it.
+add_peer() {
+  if command -v "$1" >/dev/null; then
+    labels+=("$3")
+    commands+=("$4")
+  else
+    echo "$1: not installed, skipped (apt-get install -y $2)"
+  fi
 }
 
 # wall_seconds COMMAND...: runs the command, its output discarded, and
