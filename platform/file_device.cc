@@ -21,15 +21,16 @@ class HostFile : public Stream {
   static constexpr int kBuffersBehind = 15;
 
   // size: of a file only read, its size at the open; 0 when unknown.
-  HostFile(int fd, bool output, off_t size = 0) : fd_(fd), output_(output), unread_(size) {}
+  HostFile(int fd, bool output, off_t size = 0) : fd_(fd), output_(output), end_(size) {}
   // A file read ahead: its head first, then the rest from its descriptor
   // (-1 when the head is all of it).
   explicit HostFile(FileReadAhead file)
       : fd_(file.Fd),
         output_(false),
-        unread_(std::max<off_t>(file.Info.st_size - off_t(file.Head.size()), 0)),
+        end_(file.End),
         ended_(file.Fd < 0),
-        head_(std::move(file.Head)) {}
+        head_(std::move(file.Head)),
+        headSize_(file.HeadSize) {}
 
   // A regular file is written on a thread of its own, several buffers
   // behind: far enough that the caller's next use of a buffer finds it
@@ -46,28 +47,21 @@ class HostFile : public Stream {
   bool WriteBehind(std::string_view text) override {
     return background_ ? background_->Hand(text) : Write(text);
   }
-  // A read that comes short once the size the file had at its open has been
-  // read is the end, so no read follows only to find it. A size of 0 says
-  // nothing (a file of /proc comes in short reads and has none): such a file
-  // is read until a read finds nothing.
   std::string_view Lend(size_t most) override {
-    const std::string_view lent = std::string_view(head_).substr(headAt_, most);
-    headAt_ += lent.size();
-    return lent;
+    const size_t lent = std::min(most, headSize_ - headAt_);
+    headAt_ += lent;
+    return {head_.Data() + headAt_ - lent, lent};
   }
   ssize_t Read(void* into, size_t count) override {
-    if (headAt_ < head_.size()) {
-      const size_t taken = std::min(count, head_.size() - headAt_);
-      head_.copy(static_cast<char*>(into), taken, headAt_);
+    if (headAt_ < headSize_) {
+      const size_t taken = std::min(count, headSize_ - headAt_);
+      std::copy_n(head_.Data() + headAt_, taken, static_cast<char*>(into));
       headAt_ += taken;
       return ssize_t(taken);
     }
     if (ended_) return 0;
-    ssize_t got = ReadSome(fd_, into, count);
-    if (got > 0 && unread_ > 0) {
-      unread_ -= std::min<off_t>(got, unread_);
-      ended_ = unread_ == 0 && size_t(got) < count;
-    }
+    const ssize_t got = ReadSome(fd_, into, count);
+    if (got >= 0) ended_ = end_.Ended(count, size_t(got));
     return got;
   }
   bool Close() override {
@@ -80,9 +74,10 @@ class HostFile : public Stream {
  private:
   int fd_;
   bool output_;
-  off_t unread_;
+  SizedEnd end_;
   bool ended_ = false;
-  std::string head_;  // read ahead, given before any read of fd_
+  PooledBuffer head_;  // head_.Data()[0, headSize_): read ahead, given before any read of fd_
+  size_t headSize_ = 0;
   size_t headAt_ = 0;
   std::unique_ptr<BackgroundWriter> background_;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/cp437.h"
@@ -12,6 +13,12 @@ ssize_t ReadSome(int fd, void* into, size_t count) {
     got = read(fd, into, count);
   } while (got < 0 && errno == EINTR);
   return got;
+}
+
+bool SizedEnd::Ended(size_t asked, size_t got) {
+  if (!sized_) return false;
+  unread_ -= std::min(off_t(got), unread_);
+  return asked > 0 && (got == 0 || (unread_ == 0 && got < asked));
 }
 
 bool WriteAll(int fd, std::string_view text) {

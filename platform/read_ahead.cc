@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/buffer_pool.h"
 #include "platform/dos_path.h"
 #include "platform/host_io.h"
 #include "platform/parallel_work.h"
@@ -22,11 +23,19 @@ constexpr size_t kFilesAhead = 64;
 constexpr size_t kFilesLeftToGoOn = 16;
 constexpr size_t kHeadLimit = 64 * 1024;
 
+// The heads' buffers: those of most files are taken again by the thread
+// once their files are closed; a head of more is a buffer of its own. Room
+// for the files ahead and a few open at once.
+BufferPool& HeadBuffers() {
+  static auto* pool = new BufferPool(16 * 1024, kFilesAhead + 8);  // used to the process end
+  return *pool;
+}
+
 // Opens and reads the regular file at hostPath as a file read for reading
-// reads it: up to a read that comes short once the size the file had at its
-// open is read, or a read that finds nothing. The stat before the open
-// keeps this thread from opening anything else (a pipe, a device), where an
-// open may wait or act; the open cannot wait on what took that name since.
+// reads it, to the end that its size at the open tells (SizedEnd in
+// host_io.h) or kHeadLimit bytes. The stat before the open keeps this
+// thread from opening anything else (a pipe, a device), where an open may
+// wait or act; the open cannot wait on what took that name since.
 bool ReadFileAhead(const std::string& hostPath, FileReadAhead& file) {
   struct stat info;
   if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
@@ -40,21 +49,20 @@ bool ReadFileAhead(const std::string& hostPath, FileReadAhead& file) {
   }
   // One byte more than the size, so that a file of that size ends at a
   // short read.
-  const size_t size = size_t(file.Info.st_size);
-  const size_t wanted = std::min(size + 1, kHeadLimit);
-  file.Head.resize(wanted);
-  size_t got = 0;
+  const size_t wanted = std::min(size_t(file.Info.st_size) + 1, kHeadLimit);
+  file.Head = HeadBuffers().Take(wanted);
+  file.End = SizedEnd(file.Info.st_size);
   bool ended = false;
-  while (got < wanted && !ended) {
-    const ssize_t count = ReadSome(fd, file.Head.data() + got, wanted - got);
+  while (file.HeadSize < wanted && !ended) {
+    const size_t asked = wanted - file.HeadSize;
+    const ssize_t count = ReadSome(fd, file.Head.Data() + file.HeadSize, asked);
     if (count < 0) {
       close(fd);
       return false;
     }
-    ended = count == 0 || (got + size_t(count) >= size && size_t(count) < wanted - got);
-    got += size_t(count);
+    file.HeadSize += size_t(count);
+    ended = file.End.Ended(asked, size_t(count));
   }
-  file.Head.resize(got);
   if (ended) {
     close(fd);
     file.Fd = -1;
@@ -72,9 +80,9 @@ bool ReadFileAhead(const std::string& hostPath, FileReadAhead& file) {
 
 struct Entry {
   std::string Name;
-  std::string HostPath;                 // empty: not to be read ahead
-  bool Ready = false;                   // read ahead or given up; the list's from then on
-  std::unique_ptr<FileReadAhead> File;  // once read ahead
+  std::string HostPath;  // empty: not to be read ahead
+  bool Ready = false;    // read ahead or given up; the list's from then on
+  bool Read = false;     // read ahead, into its slot
 };
 
 class ReadAheadList {
@@ -92,6 +100,9 @@ class ReadAheadList {
 
  private:
   void Run();
+  // Where entries_[i] is read: entries more than kFilesAhead past the
+  // first not taken wait, so the entry before in that slot was taken.
+  FileReadAhead& SlotOf(size_t i) { return slots_[i % kFilesAhead]; }
 
   std::mutex mutex_;
   // Each side wakes the other only when it waits: the thread once few of
@@ -100,8 +111,9 @@ class ReadAheadList {
   bool readerWaits_ = false;  // for room to read entries_[readerAt_]
   size_t readerAt_ = 0;
   bool takerWaits_ = false;
-  std::vector<Entry> entries_;  // the thread's from before Ready to Ready
-  size_t taken_ = 0;            // the entries before it are taken
+  std::vector<Entry> entries_;        // the thread's from before Ready to Ready
+  FileReadAhead slots_[kFilesAhead];  // as their entries
+  size_t taken_ = 0;                  // the entries before it are taken
   bool stopping_ = false;
   std::thread reader_;
 };
@@ -114,7 +126,7 @@ ReadAheadList::~ReadAheadList() {
   roomAhead_.notify_one();
   if (reader_.joinable()) reader_.join();
   for (size_t i = taken_; i < entries_.size(); ++i) {
-    if (entries_[i].File && entries_[i].File->Fd >= 0) close(entries_[i].File->Fd);
+    if (entries_[i].Read && SlotOf(i).Fd >= 0) close(SlotOf(i).Fd);
   }
 }
 
@@ -136,12 +148,13 @@ void ReadAheadList::Run() {
       if (entries_[i].Ready) continue;
     }
     Entry& entry = entries_[i];
-    auto file = std::make_unique<FileReadAhead>();
-    if (!ReadFileAhead(entry.HostPath, *file)) file.reset();
+    FileReadAhead file;
+    const bool read = ReadFileAhead(entry.HostPath, file);
     bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      entry.File = std::move(file);
+      if (read) SlotOf(i) = std::move(file);
+      entry.Read = read;
       entry.Ready = true;
       wake = takerWaits_;
     }
@@ -161,15 +174,15 @@ bool ReadAheadList::Take(const ShortStr<>& name, FileReadAhead& file, bool& ende
     entryReady_.wait(lock, [&] { return entry.Ready; });
     takerWaits_ = false;
   }
+  // Moved out before the thread may read another file into the slot.
+  const bool read = entry.Read;
+  if (read) file = std::move(SlotOf(taken_));
   ++taken_;
   ended = taken_ == entries_.size();
   const bool wake = readerWaits_ && readerAt_ < taken_ + kFilesLeftToGoOn;
   lock.unlock();
   if (wake) roomAhead_.notify_one();
-  if (!entry.File) return false;
-  file = std::move(*entry.File);
-  entry.File.reset();
-  return true;
+  return read;
 }
 
 std::unique_ptr<ReadAheadList>& CurrentList() {

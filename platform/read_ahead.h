@@ -14,14 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/buffer_pool.h"
+#include "platform/host_io.h"
 #include "strutil/short_str.h"
 
 // A file read ahead: its first bytes and, unless they were all of it, the
 // open descriptor for the rest.
 struct FileReadAhead {
-  int Fd = -1;       // -1: read to its end and closed
-  struct stat Info;  // of the file as it was opened
-  std::string Head;  // the bytes read
+  int Fd = -1;        // -1: read to its end and closed
+  struct stat Info;   // of the file as it was opened
+  PooledBuffer Head;  // the bytes read: Head.Data()[0, HeadSize)
+  size_t HeadSize = 0;
+  SizedEnd End;  // of the rest
 };
 
 // Starts reading the files of names ahead, in that order, in place of any

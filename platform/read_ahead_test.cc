@@ -35,6 +35,9 @@ class ReadAheadTest : public TextFileTest {
     tree_.File("small.txt", "From: a\r\n\r\nbody (1)\nlast");
     // About the edge of what is read ahead: the rest comes at its turn.
     tree_.File("under.txt", Lines(64 * 1024 - 1));
+    // About the edge of the heads' pooled buffers.
+    tree_.File("pooled.txt", Lines(16 * 1024 - 1));
+    tree_.File("unpooled.txt", Lines(16 * 1024));
     tree_.File("edge.txt", Lines(64 * 1024));
     tree_.File("big.txt", Lines(200 * 1000));
     tree_.File("empty.txt");
@@ -68,15 +71,26 @@ TEST_F(ReadAheadTest, EachFileOpensAsWithoutAtItsTurn) {
   // Files read ahead whole or in part, and names that are not: empty, by
   // alias, with a path, a directory, missing, a device, the output, twice.
   const std::vector<std::string> names = {
-      "small.txt",    "under.txt",      "edge.txt", "big.txt", "empty.txt",
-      "LONGNA~1.TXT", "sub\\inner.txt", "sub",      "missing", "small.txt",
-      "NUL",          "out.txt",        "OUT.TXT",  "edge.txt"};
+      "small.txt", "under.txt",    "edge.txt",       "pooled.txt", "unpooled.txt", "big.txt",
+      "empty.txt", "LONGNA~1.TXT", "sub\\inner.txt", "sub",        "missing",      "small.txt",
+      "NUL",       "out.txt",      "OUT.TXT",        "edge.txt"};
   const std::vector<std::string> expected = OpenAll(names, names, false);
   EXPECT_EQ(OpenAll(names, names, true), expected);
   // Out of order, the rest opens without reading ahead.
   std::vector<std::string> shuffled = names;
   std::swap(shuffled[2], shuffled[5]);
   EXPECT_EQ(OpenAll(names, shuffled, true), OpenAll(names, shuffled, false));
+}
+
+TEST_F(ReadAheadTest, ManyMoreFilesThanAreReadAheadOpenAsWithout) {
+  // Each file's head takes the place and the buffer of one read before:
+  // none may show another's bytes.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("m" + std::to_string(i) + ".txt");
+    tree_.File(names.back(), names.back() + "\r\n" + Lines(size_t(i) * 997 % 40000));
+  }
+  EXPECT_EQ(OpenAll(names, names, true), OpenAll(names, names, false));
 }
 
 TEST_F(ReadAheadTest, APipeIsNotOpenedAhead) {
