@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host_io.h"
 #include "platform/internal/console.h"
@@ -52,11 +53,27 @@ void WriteToStandardOutput(std::string_view text) {
   if (!WriteShown(STDOUT_FILENO, text)) RuntimeError(kWriteFault, "console output");
 }
 
+// Text held for a terminal, in the order it was written. Fd stays open for
+// as long as its entry lives (its stream's, or the entry's own once
+// Closed), so no two entries share a descriptor.
+struct HeldText {
+  int Fd;
+  std::string Text;
+  bool Closed = false;
+};
+
 // Never destroyed: the end-of-process routines may run during static
 // destruction.
-std::string& HeldConsoleText() {
-  static auto* text = new std::string;
-  return *text;
+std::vector<HeldText>& HeldTexts() {
+  static auto* held = new std::vector<HeldText>;
+  return *held;
+}
+
+HeldText* HeldTextOf(int fd) {
+  for (HeldText& held : HeldTexts()) {
+    if (held.Fd == fd) return &held;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -104,13 +121,29 @@ void ResetConsole() {
   CurrentAttr.reset();
 }
 
-void HoldConsoleText(std::string_view text) { HeldConsoleText().append(text); }
-
-void WriteHeldConsoleText() {
-  std::string& held = HeldConsoleText();
-  if (!held.empty() && !WriteShown(STDOUT_FILENO, held)) {
-    held.clear();
-    RuntimeError(kWriteFault, "console output");
+void HoldTerminalText(int fd, std::string_view text) {
+  if (HeldText* held = HeldTextOf(fd)) {
+    held->Text.append(text);
+  } else {
+    HeldTexts().push_back({fd, std::string(text)});
   }
-  held.clear();
+}
+
+int CloseAfterHeldText(int fd) {
+  if (HeldText* held = HeldTextOf(fd)) {
+    held->Closed = true;
+    return 0;
+  }
+  return close(fd);
+}
+
+void WriteHeldTerminalText() {
+  std::vector<HeldText> texts;
+  texts.swap(HeldTexts());
+  bool written = true;
+  for (const HeldText& held : texts) {
+    written = WriteShown(held.Fd, held.Text) && written;
+    if (held.Closed && close(held.Fd) != 0) written = false;
+  }
+  if (!written) RuntimeError(kWriteFault, "console output");
 }

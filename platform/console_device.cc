@@ -17,7 +17,7 @@ class ConsoleOutput : public Stream {
  public:
   bool Write(std::string_view text) override {
     if (ScreenInUse() && isatty(STDOUT_FILENO)) {
-      HoldConsoleText(text);
+      HoldTerminalText(STDOUT_FILENO, text);
       return true;
     }
     std::fflush(stdout);  // standard output may also hold text written through stdio

@@ -13,6 +13,8 @@
 #include "platform/dos_path.h"
 #include "platform/host_io.h"
 #include "platform/host_open.h"
+#include "platform/internal/console.h"
+#include "platform/internal/screen.h"
 
 namespace {
 
@@ -41,7 +43,13 @@ class HostFile : public Stream {
   int BuffersInFlight() const override { return background_ ? kBuffersBehind : 0; }
 
   bool Write(std::string_view text) override {
-    if (!background_) return WriteShown(fd_, text);
+    if (!background_) {
+      if (ScreenInUse() && isatty(fd_)) {
+        HoldTerminalText(fd_, text);
+        return true;
+      }
+      return WriteShown(fd_, text);
+    }
     return background_->Finish() && WriteAll(fd_, text);
   }
   bool WriteBehind(std::string_view text) override {
@@ -68,7 +76,7 @@ class HostFile : public Stream {
     const bool written = !background_ || background_->Finish();
     background_.reset();
     if (output_) RemoveOutput(fd_);
-    return (fd_ < 0 || close(fd_) == 0) && written;
+    return (fd_ < 0 || CloseAfterHeldText(fd_) == 0) && written;
   }
 
  private:

@@ -24,7 +24,7 @@ void CloseOpenFilesAtEnd() {
   std::vector<TextFile*> files;
   files.swap(OpenFiles());
   for (TextFile* file : files) CloseAtProcessEnd(*file);
-  WriteHeldConsoleText();
+  WriteHeldTerminalText();
 }
 
 }  // namespace

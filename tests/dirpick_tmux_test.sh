@@ -544,6 +544,16 @@ if start_dialog con -o con; then
   wait_until pane_shows 'prompt> c:\work\notes.txt' || fail "con: the chosen path is not shown: $(pane)"
 fi
 
+# -o /dev/tty (drive T: is /dev): a result file that is the terminal gets
+# the path in the same way, after the terminal has been given back, not on
+# its alternate screen, which is wiped at the exit.
+if DOSDRIVES="$DOSDRIVES,T=/dev" start_dialog tty -o 't:\tty'; then
+  keys Enter
+  wait_until test -s "$state.exit" || fail "tty: dirpick did not end"
+  [ "$(cat "$state.exit")" = 0 ] || fail "tty: exit code $(cat "$state.exit"), not 0"
+  wait_until pane_shows 'prompt> c:\work\notes.txt' || fail "tty: the chosen path is not shown: $(pane)"
+fi
+
 # Console text held while the screen was shown comes out as glyphs: a -p
 # path is used as typed, and its bytes of the C1 control CSI stay harmless.
 mkdir "$work/c/work/"$'d\xc2\x9b31m'

@@ -12,12 +12,16 @@ void BeginScreenOperation();
 // machine).
 void ResetConsole();
 
-// Console-device text (CON) written while the screen is shown on the
-// terminal would land on its alternate screen and vanish with it: it is held
-// until the process ends, and written to standard output (as glyphs on a
-// terminal) once the terminal has been given back; runtime error 101 when
-// standard output cannot take it.
-void HoldConsoleText(std::string_view text);
-void WriteHeldConsoleText();
+// Text for a terminal (CON's standard output, or an output file that is a
+// terminal, such as dirpick -o /dev/tty) written while the screen is shown
+// on the terminal would land on its alternate screen and vanish with it: it
+// is held until the process ends, and written to its descriptor (as glyphs)
+// once the terminal has been given back; runtime error 101 when the
+// descriptor cannot take it.
+void HoldTerminalText(int fd, std::string_view text);
+// Closes fd, an output that may have text held; when it has, fd stays open
+// until that text is written, then is closed. Returns what close returns.
+int CloseAfterHeldText(int fd);
+void WriteHeldTerminalText();
 
 #endif  // PLATFORM_INTERNAL_CONSOLE_H_
