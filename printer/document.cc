@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/args.h"
@@ -95,27 +96,34 @@ std::vector<std::string> MessageNames() {
 // The PostScript document: the prologue, each message's pages, "% done".
 class PostScriptFormat : public DocumentFormat {
  public:
+  // names: the message files' names (MessageNames).
+  explicit PostScriptFormat(std::vector<std::string> names) : names_(std::move(names)) {}
+
   void Begin(TextFile& output) override {
     // PrintMessage opens the messages in this order, each once.
-    TextReadAhead(MessageNames());
+    TextReadAhead(std::move(names_));
     WritePrologue(output);
   }
   void AddMessage(TextFile& output, ShortStr<> fileName) override {
     PrintMessage(output, fileName);
   }
   void End(TextFile& output) override { WriteTrailer(output); }
+
+ private:
+  std::vector<std::string> names_;
 };
 
 // The PDF document comes from the overlay pscribe-pdf, so that the
 // libraries it needs are loaded only in the runs that write one.
-std::unique_ptr<DocumentFormat> FormatOf(const ShortStr<>& language) {
+std::unique_ptr<DocumentFormat> FormatOf(const ShortStr<>& language,
+                                         std::vector<std::string> names) {
   if (language == "pdf") {
     using NewFormat = DocumentFormat* (*)();
     const auto newPdfFormat =
         reinterpret_cast<NewFormat>(OverlayEntry("pscribe-pdf", "PscribeNewPdfFormat"));
     return std::unique_ptr<DocumentFormat>(newPdfFormat());
   }
-  return std::make_unique<PostScriptFormat>();
+  return std::make_unique<PostScriptFormat>(std::move(names));
 }
 
 }  // namespace
@@ -128,18 +136,20 @@ void WriteTrailer(TextFile& output) { TextWriteLine(output, "% done"); }
 
 void PrintAllFiles() {
   const int count = ArgCount();
+  std::vector<std::string> names = MessageNames();
   // Replacing an existing output must not destroy a message that is still
   // to be printed. (A message that is the output only once it has been
   // created, through an alias, is refused when it is opened.)
   FileId existing;
-  if (FileIdOf(PrinterSettings.OutputName, existing) && AnyInputIs(MessageNames(), existing)) {
+  if (FileIdOf(PrinterSettings.OutputName, existing) && AnyInputIs(names, existing)) {
     PrinterUsageError("could not write to " + PrinterSettings.OutputName);
   }
   TextFile output;
   if (TextRewrite(output, PrinterSettings.OutputName) != 0) {
     PrinterUsageError("could not write to " + PrinterSettings.OutputName);
   }
-  const std::unique_ptr<DocumentFormat> format = FormatOf(PrinterSettings.Language);
+  const std::unique_ptr<DocumentFormat> format =
+      FormatOf(PrinterSettings.Language, std::move(names));
   format->Begin(output);
   for (int i = PrinterSettings.FirstFile; i <= count; ++i) {
     format->AddMessage(output, SlashesToBackslashes(ArgText(i)));
