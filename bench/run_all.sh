@@ -58,12 +58,13 @@ die() { progress "run_all.sh: $*"; exit 1; }
 
 # ------------------------------------------------------------------ build
 progress "building the default preset (optimised, with debug info)..."
-{ cmake --preset default && cmake --build --preset default --target pscribe dirpick dir_floor pscribe_floor message_corpus; } \
+{ cmake --preset default && cmake --build --preset default --target pscribe dirpick dir_floor pscribe_floor message_corpus control_stamps; } \
   >/tmp/run_all-build.$$ 2>&1 || { cat /tmp/run_all-build.$$ >&2; rm -f /tmp/run_all-build.$$; die "build failed"; }
 rm -f /tmp/run_all-build.$$
 build=$root/build/default
 pscribe=$build/pscribe
 dirpick=$build/dirpick
+control_stamps=$build/bench/control_stamps
 source "$root/bench/statistics.sh"
 source "$root/bench/tmux_control.sh"
 
@@ -200,8 +201,8 @@ pane_run() {
 
 # key_latency DIR NAME...: each program in a pane of its own at the end of
 # the list, then round after round each key's time from sending it until
-# the pane changes, the programs taking turns key by key (the key floor
-# pages through its screens the same way).
+# the output that changed the pane arrived, the programs taking turns key
+# by key (the key floor pages through its screens the same way).
 key_latency() {
   local dir=$1 round k start name
   shift
@@ -228,7 +229,7 @@ key_latency() {
         now
         start=$NOW
         tm send-keys -t "${pane_of[$name]}" "$k"
-        capture_until "${pane_of[$name]}" changed 10 || { failed[keys.$name.$k]="no change"; continue; }
+        capture_until "${pane_of[$name]}" changed 10 "$start" || { failed[keys.$name.$k]="no change"; continue; }
         add "keys.$name.$k" $((SEEN - start))
       done
     done
@@ -304,7 +305,7 @@ dirpick_part() {
   have dialog || row " " " dialog --fselect " " not installed " " " " " " " " " " "
   table+=("" "dialog's lists have no End key: its figure after the first frame is Tab to the File list, Space and Enter, which choose the first file.")
 
-  table+=("" "**Keys at the end of the $(short "$largest") list**: ms from sending the key until the pane changes, round trip through tmux included; median and range of $runs each, the programs taking turns. The key floor is a curses screen drawn anew on each key." "")
+  table+=("" "**Keys at the end of the $(short "$largest") list**: ms from sending the key until the output that changed the pane came back from tmux (timed as it arrived), round trip through tmux included; median and range of $runs each, the programs taking turns. The key floor is a curses screen drawn anew on each key." "")
   local -a keycols=(" key " " dirpick ") rule=("---" "---:")
   [[ -n $key_floor ]] && keycols+=(" key floor " " dirpick / floor ") rule+=("---:" "---:")
   have nnn && keycols+=(" nnn -p ") rule+=("---:")

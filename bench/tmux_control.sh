@@ -2,17 +2,21 @@
 # bench/run_all.sh after bench/statistics.sh). One tmux server for the run
 # (socket $sock); a control-mode client on it sends keys and captures panes
 # without starting a process each time, and reports each piece of pane
-# output (%output), so that a change is seen as it arrives.
+# output (%output), so that a change is seen as it arrives. The client's
+# lines pass through bench/control_stamps, which cuts each %output to its
+# pane and the time it arrived: the shell reads a pipe byte by byte, and
+# would otherwise see a pane's output only after reading all that came
+# before it (a capture of 25 rows takes it several ms).
 #
-# The runner provides die MESSAGE, $sock, $work (a private directory), and
-# for the panes $gnutime (GNU time, or empty) and $limit (seconds a program
-# may run).
+# The runner provides die MESSAGE, $sock, $work (a private directory),
+# $control_stamps (the program), and for the panes $gnutime (GNU time, or
+# empty) and $limit (seconds a program may run).
 
 # tm_start: the server with an idle session of 80 x 25, and the client.
 tm_start() {
   tmux -L "$sock" -f /dev/null new-session -d -s idle -x 80 -y 25 cat ||
     die "tmux does not start"
-  coproc TM { exec tmux -L "$sock" -f /dev/null -C attach -t idle 2>&1; }
+  coproc TM { tmux -L "$sock" -f /dev/null -C attach -t idle 2>&1 | "$control_stamps"; }
   TM_IN=${TM[1]} TM_OUT=${TM[0]}
   tm display -p ok >/dev/null || die "tmux control client does not answer"
   write_pane_wrapper
@@ -27,15 +31,21 @@ tm_stop() {
 # next_line SECONDS: the control client's next line in $LINE; false if
 # none began within SECONDS. A line that has begun is always read whole (a
 # timed-out read keeps what it got, and the rest would look like a line).
+# The time of a pane's latest output goes into output_at[PANE].
+declare -A output_at
 next_line() {
   local rest code
   LINE=
-  IFS= read -r -t "$1" LINE <&"$TM_OUT" && return 0
+  IFS= read -r -t "$1" LINE <&"$TM_OUT"
   code=$?
-  ((code > 128)) || die "tmux control client ended"
-  [[ -n $LINE ]] || return 1
-  IFS= read -r -t 60 rest <&"$TM_OUT" || die "tmux control client broke off a line"
-  LINE+=$rest
+  if ((code != 0)); then
+    ((code > 128)) || die "tmux control client ended"
+    [[ -n $LINE ]] || return 1
+    IFS= read -r -t 60 rest <&"$TM_OUT" || die "tmux control client broke off a line"
+    LINE+=$rest
+  fi
+  [[ $LINE =~ ^%output\ ([^ ]+)\ ([0-9]+)$ ]] && output_at[${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
+  return 0
 }
 
 # tm COMMAND: sends one command, leaves its reply in $REPLY_TEXT. Replies
@@ -77,18 +87,21 @@ await_quiet() {
   while next_line 0.05; do :; done
 }
 
-# capture_until TARGET PREDICATE SECONDS: captures the pane on each
-# notification until PREDICATE (given the pane text) holds, and leaves in
-# $SEEN the time the capture that showed it was asked for; false once the
-# pane is gone or after SECONDS.
+# capture_until TARGET PREDICATE SECONDS [SINCE]: captures the pane on
+# each notification until PREDICATE (given the pane text) holds, and leaves
+# in $SEEN when the pane's last output before that capture arrived (if the
+# pane wrote nothing since SINCE, by default now, when the first capture was
+# asked for); false once the pane is gone or after SECONDS.
 capture_until() {
   now
-  local deadline=$((NOW + $3 * 1000000))
+  local deadline=$((NOW + $3 * 1000000)) since=${4:-$NOW} asked=$NOW
   while :; do
-    now
-    SEEN=$NOW
     tm capture-pane -p -t "$1" || return 1
-    "$2" "$REPLY_TEXT" && return 0
+    if "$2" "$REPLY_TEXT"; then
+      SEEN=$asked
+      ((${output_at[$1]:-0} >= since)) && SEEN=${output_at[$1]}
+      return 0
+    fi
     await_event "$deadline" || return 1
   done
 }
