@@ -5,8 +5,10 @@
 
 namespace {
 
-// The thread is woken once this many buffers wait: a wake-up of an idle
-// core costs the caller a host call, and the buffers can wait.
+// The thread is woken once this many buffers wait, and then writes until
+// none does: a wake-up of an idle core costs the caller a host call, and
+// the buffers can wait. (Going back to sleep as soon as fewer than this
+// waited cost a wake-up for nearly every buffer.)
 constexpr size_t kWakeAt = 4;
 
 }  // namespace
@@ -56,7 +58,7 @@ bool BackgroundWriter::Finish() {
 void BackgroundWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (waiting_.empty() || (waiting_.size() < kWakeAt && !finishing_ && !callerWaits_)) {
+    if (waiting_.empty()) {
       threadWaits_ = true;
       toWrite_.wait(lock, [this] {
         return stopping_ || waiting_.size() >= kWakeAt ||
