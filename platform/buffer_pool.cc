@@ -30,19 +30,17 @@ PooledBuffer BufferPool::Take(size_t size) {
   }
   buffer.pool_ = this;
   buffer.size_ = size_;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!free_.empty()) {
-      buffer.bytes_ = std::move(free_.back());
-      free_.pop_back();
-      return buffer;
-    }
+  if (std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock); lock && !free_.empty()) {
+    buffer.bytes_ = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
   }
   buffer.bytes_ = std::make_unique_for_overwrite<char[]>(size_);
   return buffer;
 }
 
 void BufferPool::GiveBack(std::unique_ptr<char[]> bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (free_.size() < kept_) free_.push_back(std::move(bytes));
+  if (std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock); lock && free_.size() < kept_) {
+    free_.push_back(std::move(bytes));
+  }
 }  // else freed on leaving

@@ -3,7 +3,10 @@
 // so that a steady flow of buffers from one thread to another neither
 // allocates memory for each one nor makes the allocator lock between the
 // threads (memory freed on a thread other than the one that allocated it
-// takes a lock the other thread keeps taking).
+// takes a lock the other thread keeps taking). Neither side ever waits for
+// the other: a take that finds the pool busy allocates a buffer, and a
+// buffer given up while it is busy is freed (a wait for a lock held
+// elsewhere goes to sleep in the host at once, and costs a wake-up).
 #ifndef PLATFORM_BUFFER_POOL_H_
 #define PLATFORM_BUFFER_POOL_H_
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -81,10 +82,17 @@ bool ReadFileAhead(const std::string& hostPath, FileReadAhead& file) {
 struct Entry {
   std::string Name;
   std::string HostPath;  // empty: not to be read ahead
-  bool Ready = false;    // read ahead or given up; the list's from then on
-  bool Read = false;     // read ahead, into its slot
+  bool Read = false;     // read ahead, into its slot: set by the thread before it is ready
 };
 
+// The thread and the taker share no lock on their way: each side moves its
+// own counter on (ready_, taken_), reads the other's, and takes mutex_ only
+// to sleep or to wake the other side. A side about to sleep first says so
+// in its flag, then checks the counter again under mutex_; the other side
+// moves its counter, then reads the flag (all sequentially consistent), so
+// either the sleeper sees the new count or the waker sees the flag and
+// wakes it, under mutex_ so that the wake cannot come between the check
+// and the sleep.
 class ReadAheadList {
  public:
   explicit ReadAheadList(std::vector<Entry> entries) : entries_(std::move(entries)) {}
@@ -100,21 +108,23 @@ class ReadAheadList {
 
  private:
   void Run();
-  // Where entries_[i] is read: entries more than kFilesAhead past the
-  // first not taken wait, so the entry before in that slot was taken.
+  // Where entries_[i] is read: the thread reads an entry only while it is
+  // fewer than kFilesAhead past the first not taken, so the entry before
+  // in that slot was taken, and moved out before taken_ passed it.
   FileReadAhead& SlotOf(size_t i) { return slots_[i % kFilesAhead]; }
 
-  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  FileReadAhead slots_[kFilesAhead];
+  std::atomic<size_t> ready_ = 0;  // the entries before it are read ahead or given up
+  std::atomic<size_t> taken_ = 0;  // the entries before it are taken
+  std::atomic<bool> stopping_ = false;
   // Each side wakes the other only when it waits: the thread once few of
   // the files ahead are left, the taker once its file is ready.
+  std::mutex mutex_;
   std::condition_variable roomAhead_, entryReady_;
-  bool readerWaits_ = false;  // for room to read entries_[readerAt_]
-  size_t readerAt_ = 0;
-  bool takerWaits_ = false;
-  std::vector<Entry> entries_;        // the thread's from before Ready to Ready
-  FileReadAhead slots_[kFilesAhead];  // as their entries
-  size_t taken_ = 0;                  // the entries before it are taken
-  bool stopping_ = false;
+  std::atomic<bool> readerWaits_ = false;  // for room to read entries_[readerAt_]
+  std::atomic<size_t> readerAt_ = 0;
+  std::atomic<bool> takerWaits_ = false;
   std::thread reader_;
 };
 
@@ -125,7 +135,7 @@ ReadAheadList::~ReadAheadList() {
   }
   roomAhead_.notify_one();
   if (reader_.joinable()) reader_.join();
-  for (size_t i = taken_; i < entries_.size(); ++i) {
+  for (size_t i = taken_; i < ready_; ++i) {
     if (entries_[i].Read && SlotOf(i).Fd >= 0) close(SlotOf(i).Fd);
   }
 }
@@ -136,52 +146,49 @@ bool ReadAheadList::Start() {
 
 void ReadAheadList::Run() {
   for (size_t i = 0; i < entries_.size(); ++i) {
-    {
+    if (i >= taken_ + kFilesAhead) {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (i >= taken_ + kFilesAhead) {
-        readerWaits_ = true;
-        readerAt_ = i;
-        roomAhead_.wait(lock, [&] { return stopping_ || i < taken_ + kFilesLeftToGoOn; });
-        readerWaits_ = false;
-      }
-      if (stopping_) return;
-      if (entries_[i].Ready) continue;
+      readerAt_ = i;
+      readerWaits_ = true;
+      roomAhead_.wait(lock, [&] { return stopping_ || i < taken_ + kFilesLeftToGoOn; });
+      readerWaits_ = false;
     }
+    if (stopping_) return;
     Entry& entry = entries_[i];
-    FileReadAhead file;
-    const bool read = ReadFileAhead(entry.HostPath, file);
-    bool wake;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (read) SlotOf(i) = std::move(file);
-      entry.Read = read;
-      entry.Ready = true;
-      wake = takerWaits_;
+    if (!entry.HostPath.empty()) {
+      FileReadAhead file;
+      entry.Read = ReadFileAhead(entry.HostPath, file);
+      if (entry.Read) SlotOf(i) = std::move(file);
     }
-    if (wake) entryReady_.notify_one();
+    ready_ = i + 1;
+    if (takerWaits_) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entryReady_.notify_one();
+    }
   }
 }
 
 bool ReadAheadList::Take(const ShortStr<>& name, FileReadAhead& file, bool& ended) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (entries_[taken_].Name != name.view()) {
+  const size_t at = taken_;
+  Entry& entry = entries_[at];
+  if (entry.Name != name.view()) {
     ended = true;
     return false;
   }
-  Entry& entry = entries_[taken_];
-  if (!entry.Ready) {
+  if (!entry.HostPath.empty() && ready_ <= at) {
+    std::unique_lock<std::mutex> lock(mutex_);
     takerWaits_ = true;
-    entryReady_.wait(lock, [&] { return entry.Ready; });
+    entryReady_.wait(lock, [&] { return ready_ > at; });
     takerWaits_ = false;
   }
-  // Moved out before the thread may read another file into the slot.
   const bool read = entry.Read;
-  if (read) file = std::move(SlotOf(taken_));
-  ++taken_;
-  ended = taken_ == entries_.size();
-  const bool wake = readerWaits_ && readerAt_ < taken_ + kFilesLeftToGoOn;
-  lock.unlock();
-  if (wake) roomAhead_.notify_one();
+  if (read) file = std::move(SlotOf(at));
+  taken_ = at + 1;
+  ended = at + 1 == entries_.size();
+  if (readerWaits_ && readerAt_ < at + 1 + kFilesLeftToGoOn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    roomAhead_.notify_one();
+  }
   return read;
 }
 
@@ -202,8 +209,7 @@ void StartReadAhead(std::vector<std::string> names) {
     Entry& entry = entries[i];
     PlainHostPathOfText(names[i], entry.HostPath);
     entry.Name = std::move(names[i]);
-    entry.Ready = entry.HostPath.empty();
-    any = any || !entry.Ready;
+    any = any || !entry.HostPath.empty();
   }
   if (!any) return;
   list = std::make_unique<ReadAheadList>(std::move(entries));
