@@ -1,5 +1,7 @@
 #include "platform/background_writer.h"
 
+#include <fcntl.h>
+
 #include "platform/host_io.h"
 #include "platform/parallel_work.h"
 
@@ -10,6 +12,9 @@ namespace {
 // the buffers can wait. (Going back to sleep as soon as fewer than this
 // waited cost a wake-up for nearly every buffer.)
 constexpr size_t kWakeAt = 4;
+
+// How much is written between two starts of the host's writeback.
+constexpr size_t kWriteBackEvery = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -73,6 +78,11 @@ void BackgroundWriter::Run() {
     const bool dropped = failed_;  // after a failure, the rest is
     lock.unlock();
     const bool written = !dropped && WriteAll(fd_, text);
+    if (written && (notWrittenBack_ += text.size()) >= kWriteBackEvery) {
+      // Only a request, which a pipe refuses: nothing is lost without it.
+      sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      notWrittenBack_ = 0;
+    }
     lock.lock();
     failed_ = !written;
     writing_ = false;

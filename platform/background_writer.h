@@ -2,6 +2,10 @@
 // on filling buffers while the host takes the ones before. Buffers are
 // written whole and in the order they are handed over; once a write has
 // failed, nothing more is written, and the calls that follow say so.
+// Every few megabytes the thread also starts the host's writeback of what
+// it wrote (sync_file_range, without waiting), so that a file system that
+// writes a file back at its close (ext4, after the file was cut to zero
+// length) finds little left to do there, on the caller's thread.
 #ifndef PLATFORM_BACKGROUND_WRITER_H_
 #define PLATFORM_BACKGROUND_WRITER_H_
 
@@ -43,7 +47,8 @@ class BackgroundWriter {
   bool writing_ = false;                  // the thread writes one taken
   bool threadWaits_ = false, callerWaits_ = false;
   bool finishing_ = false, failed_ = false, stopping_ = false;
-  std::thread thread_;  // started by the first Hand
+  size_t notWrittenBack_ = 0;  // bytes written since the last writeback began; the thread's
+  std::thread thread_;         // started by the first Hand
 };
 
 #endif  // PLATFORM_BACKGROUND_WRITER_H_
