@@ -1,15 +1,19 @@
 #include "picker/directory_scan.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "picker/entry_list.h"
 #include "picker/picker_settings.h"
 #include "picker/picker_test_support.h"
+#include "platform/dir_search.h"
 #include "platform/dos_time.h"
 #include "platform/drives.h"
 #include "platform/heap.h"
@@ -17,6 +21,7 @@
 #include "platform/test_hooks.h"
 #include "platform/test_machine.h"
 #include "platform/test_temp_tree.h"
+#include "strutil/string_routines.h"
 
 namespace {
 
@@ -198,6 +203,117 @@ TEST_F(DirectoryScanTest, OutOfMemoryKeepsTheRowsFoundSorted) {
   for (int row = 2; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) ASSERT_TRUE(ShowsStartPattern(column, row));
   }
+}
+
+// The rows of a large directory are built in parts on several threads; they
+// must be those a search reports one by one, sorted as SortByName sorts
+// them, whether the nodes come from the heap, from the last scan's rows or
+// from both, and up to the last node memory gives.
+class LargeDirectoryScanTest : public DirectoryScanTest {
+ protected:
+  void SetUp() override {
+    DirectoryScanTest::SetUp();
+    // Aliases of one prefix in long runs, 8.3 names of both cases (and the
+    // same name in both, which takes aliases), '_' and '~' that lower case
+    // moves past the letters, names outside the DOS set, hidden names, and
+    // directories among them all; sizes and times that differ.
+    tree_.Dir("big");
+    for (int i = 0; i < 40000; ++i) {
+      std::string name;
+      switch (i % 10) {
+        case 0:
+          name = "meeting notes " + std::to_string(i) + ".txt";
+          break;
+        case 1:
+          name = "F" + std::to_string(i);
+          break;
+        case 2:
+          name = "ab" + std::to_string(i / 20) + (i % 20 < 10 ? ".c" : ".C");
+          break;
+        case 3:
+          name = "_Z" + std::to_string(i) + ".x";
+          break;
+        case 4:
+          name = "Zz~" + std::to_string(i);
+          break;
+        case 5:
+          name = "\xC3\xA9t\xC3\xA9 " + std::to_string(i) + ".jpeg";
+          break;
+        case 6:
+          name = ".hidden" + std::to_string(i);
+          break;
+        default:
+          name = "holiday " + std::to_string(i);
+          break;
+      }
+      std::string path = tree_.At("big/" + name);
+      if (i % 7 == 0) {
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+        continue;
+      }
+      int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0) << path;
+      ASSERT_EQ(ftruncate(fd, i % 5000), 0);
+      timespec times[2] = {{0, UTIME_OMIT}, {LocalTime(1990 + i % 30, 1 + i % 12, 1, 0, 0, 0), 0}};
+      ASSERT_EQ(futimens(fd, times), 0);
+      close(fd);
+    }
+  }
+
+  // The rows of c:\big as they were built before: a node per entry the
+  // search reports, in front of its list, until memory runs out; then each
+  // list sorted. At most `limit` rows, and the way up in front when there
+  // was memory for it.
+  static void RowsOneByOne(size_t limit, bool wayUp, std::vector<Row>& files,
+                           std::vector<Row>& paths) {
+    EntryList fileList = nullptr, pathList = nullptr;
+    std::deque<EntryNode> nodes;
+    SearchRec entry;
+    for (int code = FindFirst("c:\\big\\*.*", kAttrDirectory, entry);
+         code == 0 && nodes.size() < limit; code = FindNext(entry)) {
+      if (entry.Name == "." || entry.Name == "..") continue;
+      bool isPath = entry.Attr & kAttrDirectory;
+      EntryNode& node = nodes.emplace_back();
+      node = {LowerCase(entry.Name), isPath ? 0 : entry.Time, isPath ? 0 : entry.Size,
+              isPath ? pathList : fileList};
+      (isPath ? pathList : fileList) = &node;
+    }
+    SortByName(fileList);
+    SortByName(pathList);
+    files = RowsOf(fileList);
+    paths = RowsOf(pathList);
+    if (wayUp) paths.insert(paths.begin(), {"..", "", 0});
+  }
+
+  void ExpectRowsOneByOne(size_t limit, bool wayUp, const char* when) {
+    std::vector<Row> files, paths;
+    RowsOneByOne(limit, wayUp, files, paths);
+    EXPECT_EQ(RowsOf(FileList), files) << when;
+    EXPECT_EQ(RowsOf(PathList), paths) << when;
+  }
+};
+
+TEST_F(LargeDirectoryScanTest, RowsBuiltInPartsAreThoseOfTheSearchOneByOne) {
+  // Fewer rows first, so that the next scan takes their nodes and then new
+  // ones; the scan after that, free nodes only.
+  Scan("c:\\work");
+  Scan("c:\\big");
+  ExpectRowsOneByOne(SIZE_MAX, true, "after a small directory");
+  ASSERT_GT(RowsOf(FileList).size(), 30000u);
+  Scan("c:\\big");
+  ExpectRowsOneByOne(SIZE_MAX, true, "again");
+  Scan("c:\\work");
+  EXPECT_EQ(RowsOf(FileList), (std::vector<Row>{{"readme.txt", "1996-02-02 09:05", 2500}}));
+
+  // Memory for fewer rows than there are: the nodes go to the first rows
+  // found, none is left for the way up.
+  StartPickerTest();
+  SetHeapSize(kHeapReserve + 23456 * sizeof(EntryNode));
+  FillStartScreen();
+  Scan("c:\\big");
+  EXPECT_EQ(ScreenRowText(1).substr(0, 13), "out of memory");
+  EXPECT_EQ(RowsOf(FileList).size() + RowsOf(PathList).size(), 23457u);
+  ExpectRowsOneByOne(23457, false, "out of memory");
 }
 
 class DriveScanTest : public DirectoryScanTest {};

@@ -84,11 +84,28 @@ EntryNode* TakeNode() {
   return new (HeapNew(sizeof(EntryNode))) EntryNode;
 }
 
+EntryNode* TakeNodes(size_t most, size_t& count, bool& fromHeap) {
+  MarkedLists.clear();
+  count = 0;
+  fromHeap = FreeNodes == nullptr;
+  if (most == 0) return nullptr;
+  if (!fromHeap) {
+    EntryNode* first = FreeNodes;
+    for (; count < most && FreeNodes != nullptr; ++count) FreeNodes = FreeNodes->Next;
+    return first;
+  }
+  return static_cast<EntryNode*>(HeapNewRun(sizeof(EntryNode), most, kHeapReserve, count));
+}
+
+void ShowOutOfMemory() {
+  GotoXY(1, 1);
+  ConsoleWriteLine("out of memory");
+}
+
 bool AddEntry(EntryList& list, const ShortStr<12>& name, int32_t time, int32_t value) {
   EntryNode* node = TakeNode();
   if (node == nullptr) {
-    GotoXY(1, 1);
-    ConsoleWriteLine("out of memory");
+    ShowOutOfMemory();
     return false;
   }
   node->Name = name;
@@ -185,8 +202,10 @@ void SortByName(EntryList& list) {
     node->Next = reversed;
     reversed = node;
   }
-  if (reversed != nullptr) list = MergeRuns(reversed);
+  list = SortedChain(reversed);
 }
+
+EntryNode* SortedChain(EntryNode* chain) { return chain != nullptr ? MergeRuns(chain) : nullptr; }
 
 EntryNode* FindPredecessor(EntryNode* target, EntryNode* start) {
   for (EntryNode* node = start; node != nullptr; node = node->Next) {

@@ -3,6 +3,7 @@
 #ifndef PICKER_ENTRY_LIST_H_
 #define PICKER_ENTRY_LIST_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "strutil/short_str.h"
@@ -31,8 +32,20 @@ constexpr int32_t kHeapReserve = 10240;
 // while at least kHeapReserve bytes are free, else nullptr.
 EntryNode* TakeNode();
 
+// Nodes for up to `most` new rows, as that many TakeNode calls would take
+// them, but all of one kind: free nodes, each the Next of the one before
+// (fromHeap false), or nodes side by side new from the heap, which are not
+// made (their memory is left untouched, its pages first written where the
+// rows are filled with placement new). Returns the first and sets count;
+// nullptr when TakeNode would return nullptr (or most is 0).
+EntryNode* TakeNodes(size_t most, size_t& count, bool& fromHeap);
+
+// Writes "out of memory" at the top-left corner: what a row without a node
+// leaves on the screen.
+void ShowOutOfMemory();
+
 // Puts a new row in front of the list (name cut to 12). Without a node it
-// writes "out of memory" at the top-left corner and returns false.
+// shows "out of memory" and returns false.
 bool AddEntry(EntryList& list, const ShortStr<12>& name, int32_t time, int32_t value);
 
 // Hands the list's nodes, in order, to the end of FreeNodes; the list
@@ -42,6 +55,10 @@ void RecycleList(EntryList& list);
 // Sorts ascending by name as byte strings; rows with equal names end up in
 // the reverse of their order before the sort.
 void SortByName(EntryList& list);
+
+// The nodes of chain relinked in ascending order by name; rows with equal
+// names keep their order. Fastest on rows that come in long sorted runs.
+EntryNode* SortedChain(EntryNode* chain);
 
 // The node of the chain from start whose Next is target; nullptr when there
 // is none (so for the first node). For target nullptr: the last node.

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -281,9 +283,14 @@ struct SearchRec::SearchState {
   size_t ReleasedBefore = 0;
 };
 
-DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
+namespace {
+
+// Lists the directory of pathAndPattern's search with attr into progress
+// (with "." and ".." first where they are found, if withDots) and makes it
+// the last listing.
+DosError StartSearch(ShortStr<> pathAndPattern, uint8_t attr, bool withDots,
+                     SearchRec::SearchState& progress) {
   BeforeSlowWork();
-  rec.Progress.reset();
   std::string_view text = pathAndPattern.view();
   // The directory keeps its separator, so that "C:\*.*" searches the root.
   size_t dirEnd = DirectoryPartEnd(text);
@@ -299,9 +306,8 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   // another inode than the one the names are read from.
   NamingStamp stamp;
   if (!StampOf(hostDir, stamp)) stamp = {};  // not settled: every check names again
-  auto progress = std::make_shared<SearchRec::SearchState>();
-  progress->DirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (progress->DirFd < 0) {
+  progress.DirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (progress.DirFd < 0) {
     EndIfOutOfMemory(errno);
     return kPathNotFound;
   }
@@ -311,26 +317,109 @@ DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
   if (attr == kAttrVolumeId) {
     std::string label = DriveLabel(drive);
     if (!label.empty() && MatchesPattern(LabelName(label), pattern) &&
-        fstat(progress->DirFd, &st) == 0) {
-      progress->First.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
+        fstat(progress.DirFd, &st) == 0) {
+      progress.First.push_back({kAttrVolumeId, PackHostTime(st.st_mtime), 0, LabelName(label)});
     }
   } else {
     std::unique_ptr<PageArray<ListedEntry>> entries;
-    if (!ListEntries(progress->DirFd, attr, PatternForm(pattern), progress->DosNames,
-                     progress->Facts, entries)) {
+    if (!ListEntries(progress.DirFd, attr, PatternForm(pattern), progress.DosNames, progress.Facts,
+                     entries)) {
       return kPathNotFound;
     }
     LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
-    if ((attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
+    if (withDots && (attr & kAttrDirectory) && hostDir != DriveRoot(drive)) {
       for (const char* dots : {".", ".."}) {
-        if (MatchesPattern(dots, pattern) && fstatat(progress->DirFd, dots, &st, 0) == 0) {
-          progress->First.push_back(FoundOf(st, dots));
+        if (MatchesPattern(dots, pattern) && fstatat(progress.DirFd, dots, &st, 0) == 0) {
+          progress.First.push_back(FoundOf(st, dots));
         }
       }
     }
   }
+  return kNoError;
+}
+
+}  // namespace
+
+DosError FindFirst(ShortStr<> pathAndPattern, uint8_t attr, SearchRec& rec) {
+  rec.Progress.reset();
+  auto progress = std::make_shared<SearchRec::SearchState>();
+  DosError error = StartSearch(pathAndPattern, attr, true, *progress);
+  if (error != kNoError) return error;
   rec.Progress = std::move(progress);
   return FindNext(rec);
+}
+
+// Which parts of found entries have been read, so that their memory is
+// given back in long stretches: each giving back stops every thread of the
+// process a moment (the host's page tables change), and the parts are read
+// on many of them.
+struct FoundEntries::Reading {
+  explicit Reading(size_t parts) : Read(new std::atomic<bool>[parts]()) {}
+  std::unique_ptr<std::atomic<bool>[]> Read;
+  std::mutex Releasing;
+  size_t ReadBefore = 0;      // every part before is read
+  size_t ReleasedBefore = 0;  // the memory of every part before is given back
+};
+
+// Parts read between two givings back of their memory.
+constexpr size_t kReleaseParts = 8;
+
+FoundEntries::FoundEntries() : partStarts_{0} {}
+FoundEntries::~FoundEntries() = default;
+
+DosError FindAll(ShortStr<> pathAndPattern, uint8_t attr, FoundEntries& entries) {
+  entries.entries_.reset();
+  entries.partStarts_ = {0};
+  auto progress = std::make_shared<SearchRec::SearchState>();
+  DosError error = StartSearch(pathAndPattern, attr, false, *progress);
+  if (error != kNoError) return error;
+  // A label search has no entries.
+  size_t count = progress->Facts ? progress->Facts->size() : 0;
+  size_t parts = (count + kReportPiece - 1) / kReportPiece;
+  std::vector<size_t> found(parts + 1);
+  InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
+    found[begin / kReportPiece + 1] =
+        std::count_if(progress->Facts->data() + begin, progress->Facts->data() + end,
+                      [](const EntryFacts& facts) { return facts.Found; });
+  });
+  for (size_t k = 1; k <= parts; ++k) found[k] += found[k - 1];
+  if (found.back() == 0) return kNoMoreFiles;
+  entries.partStarts_ = std::move(found);
+  entries.entries_ = std::move(progress);
+  entries.reading_ = std::make_unique<FoundEntries::Reading>(parts);
+  return kNoError;
+}
+
+size_t FoundEntries::size() const { return partStarts_.back(); }
+
+size_t FoundEntries::Parts() const { return partStarts_.size() - 1; }
+
+size_t FoundEntries::PartStart(size_t part) const { return partStarts_[part]; }
+
+void FoundEntries::ReadPart(size_t part, const ReadRoutine& use) {
+  SearchRec::SearchState& state = *entries_;
+  size_t begin = part * kReportPiece;
+  size_t end = std::min(begin + kReportPiece, state.Facts->size());
+  SearchRec rec;
+  for (size_t i = begin; i < end; ++i) {
+    EntryFacts facts = (*state.Facts)[i];
+    if (!facts.Found) continue;
+    Report(rec, {facts.Attr, facts.Time, facts.Size, (*state.DosNames)[i]});
+    use(rec);
+  }
+  Reading& reading = *reading_;
+  reading.Read[part] = true;
+  // Whichever reader finds the stretch long enough gives it back.
+  std::unique_lock<std::mutex> lock(reading.Releasing, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  while (reading.ReadBefore < Parts() && reading.Read[reading.ReadBefore]) ++reading.ReadBefore;
+  if (reading.ReadBefore - reading.ReleasedBefore < kReleaseParts && reading.ReadBefore < Parts()) {
+    return;
+  }
+  size_t from = reading.ReleasedBefore * kReportPiece, to = reading.ReadBefore * kReportPiece;
+  state.DosNames->Release(from, to);
+  state.Facts->Release(from, to);
+  reading.ReleasedBefore = reading.ReadBefore;
 }
 
 DosError FindNext(SearchRec& rec) {

@@ -2,8 +2,11 @@
 #ifndef PLATFORM_DIR_SEARCH_H_
 #define PLATFORM_DIR_SEARCH_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "strutil/short_str.h"
@@ -45,6 +48,42 @@ struct SearchRec {
 
 // The next entry of the same search: 0, or 18 when there is none.
 [[nodiscard]] DosError FindNext(SearchRec& rec);
+
+// A search's entries found all at once, for reading in parts on several
+// threads rather than one FindNext at a time: what FindFirst and FindNext
+// report for the same search, in the same order, but for "." and "..".
+class FoundEntries {
+ public:
+  FoundEntries();
+  ~FoundEntries();
+  FoundEntries(const FoundEntries&) = delete;
+  FoundEntries& operator=(const FoundEntries&) = delete;
+
+  size_t size() const;
+  // The entries come in parts: part k holds the places [PartStart(k),
+  // PartStart(k + 1)), part Parts() starts at size().
+  size_t Parts() const;
+  size_t PartStart(size_t part) const;
+  // Hands use each entry of the part, in order, as FindNext reports it in
+  // a record (without its Progress). A part is read once: the memory of the
+  // parts read is given back as they go. Several parts may be read at the
+  // same time.
+  using ReadRoutine = std::function<void(const SearchRec& entry)>;
+  void ReadPart(size_t part, const ReadRoutine& use);
+
+ private:
+  friend DosError FindAll(ShortStr<>, uint8_t, FoundEntries&);
+  struct Reading;
+  std::shared_ptr<SearchRec::SearchState> entries_;
+  std::vector<size_t> partStarts_;
+  std::unique_ptr<Reading> reading_;
+};
+
+// Finds what FindFirst and FindNext would for the same search of files (and
+// directories, with attribute 16), but "." and "..", listing the directory
+// the same way, into entries; returns 0, or the error FindFirst would (18
+// for no entries; a label search, attribute 8, finds none).
+[[nodiscard]] DosError FindAll(ShortStr<> pathAndPattern, uint8_t attr, FoundEntries& entries);
 
 // Aliases go in the byte order of a directory's host names, so an entry
 // created after a listing can move them: whether dosPath names now the host

@@ -63,6 +63,25 @@ void* HeapNew(size_t size) {
   return block;
 }
 
+void* HeapNewRun(size_t size, size_t count, int32_t keepFree, size_t& got) {
+  got = 0;
+  if (count == 0 || MemAvail() < keepFree) return nullptr;
+  void* first = HeapNew(size);
+  got = 1;
+  // In one chunk each block takes its size off the free bytes, so these
+  // many more pass the test (MemAvail is the free bytes, capped where no
+  // keepFree reaches).
+  Arena& arena = TheArena();
+  size = (std::max<size_t>(size, 1) + kAlignment - 1) / kAlignment * kAlignment;
+  size_t free = arena.Untaken + arena.FreeBytes;
+  size_t passing = free >= size_t(keepFree) ? (free - size_t(keepFree)) / size + 1 : 0;
+  size_t more = std::min({count - 1, arena.FreeBytes / size, passing});
+  arena.FreeStart += more * size;
+  arena.FreeBytes -= more * size;
+  got += more;
+  return first;
+}
+
 void SetHeapSize(size_t bytes) {
   Arena& arena = TheArena();
   arena.Untaken = bytes / kAlignment * kAlignment;

@@ -20,6 +20,12 @@ int32_t MemAvail();
 // it, the process ends with runtime error 203.
 void* HeapNew(size_t size);
 
+// Up to count blocks of `size` bytes side by side, as HeapNew calls taking
+// one block each while MemAvail() is at least keepFree would hand them out,
+// as many as they would from one part of the arena. Returns the first and
+// sets got to how many: none (nullptr) when MemAvail() is below keepFree.
+void* HeapNewRun(size_t size, size_t count, int32_t keepFree, size_t& got);
+
 // Blocks are handed out in multiples of 16 bytes, the host's alignment.
 
 #endif  // PLATFORM_HEAP_H_

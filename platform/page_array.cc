@@ -17,6 +17,10 @@ void UnmapPages(void* begin, void* end) {
   munmap(begin, static_cast<char*>(end) - static_cast<char*>(begin));
 }
 
+void ClearPages(void* begin, void* end) {
+  madvise(begin, static_cast<char*>(end) - static_cast<char*>(begin), MADV_DONTNEED);
+}
+
 size_t PageBytes() {
   static const size_t bytes = sysconf(_SC_PAGESIZE);
   return bytes;

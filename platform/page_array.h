@@ -17,6 +17,10 @@ size_t PageBytes();
 // Gives back the pages in [begin, end), both page boundaries, of a block
 // from MapPages.
 void UnmapPages(void* begin, void* end);
+// Gives back the memory of those pages but keeps them in the block (they
+// read as zeros again), so that the host cannot hand their addresses out
+// to another block before the whole block is given back.
+void ClearPages(void* begin, void* end);
 
 template <typename T>
 class PageArray {
@@ -46,6 +50,20 @@ class PageArray {
       UnmapPages(released_, end);
       released_ = end;
     }
+  }
+
+  // Gives back the pages that hold only values in [begin, end) (to the
+  // last page for end = size()); those values must not be used again.
+  // Readers of parts that do not overlap may call it at the same time.
+  void Release(size_t begin, size_t end) {
+    if (values_ == nullptr || begin >= end) return;
+    size_t page = PageBytes();
+    char* from = reinterpret_cast<char*>(values_ + begin) + page - 1;
+    from -= reinterpret_cast<size_t>(from) % page;
+    char* to = end >= count_ ? reinterpret_cast<char*>(values_ + count_) + page - 1
+                             : reinterpret_cast<char*>(values_ + end);
+    to -= reinterpret_cast<size_t>(to) % page;
+    if (to > from) ClearPages(from, to);
   }
 
  private:

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,34 @@ TEST(PageArrayTest, StartsZeroedAndKeepsEveryValueFromTheReleasePointOn) {
   PageArray<Odd> none(0);
   none.ReleaseBefore(0);
   EXPECT_EQ(none.size(), 0u);
+}
+
+// Parts released side by side, as readers on several threads give back
+// theirs: a page shared with a part not released stays, so every value
+// outside the parts released so far is kept.
+TEST(PageArrayTest, ReleasingPartsKeepsTheValuesAroundThem) {
+  PageArray<Odd> values(100000);
+  for (size_t i = 0; i < values.size(); ++i) values[i].Number = uint32_t(i);
+  std::vector<bool> released(values.size());
+  // Parts of odd lengths, every other one first, then the rest; the last
+  // part reaches the end.
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t begin = round * 1231, end; begin < values.size(); begin = end + 1231) {
+      end = std::min(begin + 1231, values.size());
+      values.Release(begin, end);
+      for (size_t i = begin; i < end; ++i) released[i] = true;
+      for (size_t i = 0; i < values.size(); ++i) {
+        if (!released[i]) {
+          ASSERT_EQ(values[i].Number, i) << "after releasing " << begin;
+        }
+      }
+    }
+  }
+  values.Release(5, 5);
+  // The pages stay the array's, cleared, so that no other block of memory
+  // gets their addresses before the array is gone.
+  values.Release(0, values.size());
+  for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i].Number, 0u) << i;
 }
 
 }  // namespace
