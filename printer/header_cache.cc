@@ -70,15 +70,15 @@ bool FillHeadBuffer(const ShortStr<>& fileName) {
   return opened;
 }
 
-// Indexes the lines of the header block. The scan covers the whole buffer;
-// entries past BytesRead read as empty lines and never match.
-void RebuildLineIndex() {
-  std::fill(std::begin(HeaderCache.LineIndex), std::end(HeaderCache.LineIndex), IndexEntry{0, -1});
+// The lines of the header block, into LineIndex[0, count); returns count.
+// The scan covers the whole buffer; entries past BytesRead read as empty
+// lines and never match.
+int IndexHeaderLines() {
   // The block ends at the first empty line: a message that begins with one
   // has no headers.
   if (HeaderCache.BytesRead > 0 &&
       (BufferByte(1) == kLineFeed || BufferByte(1) == kCarriageReturn)) {
-    return;
+    return 0;
   }
   HeaderCache.LineIndex[0] = {LineKey(1), 1};
   int count = 1;
@@ -89,6 +89,18 @@ void RebuildLineIndex() {
     if (!EndsLineAt(p)) continue;
     if (EndsLineAt(p + 1) || EndsLineAt(p + 2)) break;
     HeaderCache.LineIndex[count++] = {LineKey(p + 1), static_cast<int16_t>(p + 1)};
+  }
+  return count;
+}
+
+// Indexes the lines of the header block and empties the entries after
+// them. The entries after the last index's lines are empty already, so
+// emptying stops at the first empty one (the first index, over the zeroed
+// record, empties them all).
+void RebuildLineIndex() {
+  for (int i = IndexHeaderLines(); i < kLineIndexSize && HeaderCache.LineIndex[i].Start != -1;
+       ++i) {
+    HeaderCache.LineIndex[i] = {0, -1};
   }
 }
 

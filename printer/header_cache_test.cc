@@ -108,6 +108,16 @@ TEST_F(HeaderCacheTest, AMessageThatBeginsWithAnEmptyLineHasNoHeaders) {
   EXPECT_EQ(Lookup(tree_.File("msg", "X\nSubject: head\n\n"), "subject:"), "head");
 }
 
+TEST_F(HeaderCacheTest, AShorterIndexKeepsNoLineOfTheOneBefore) {
+  // The first message's Subject line starts at position 9; in each of the
+  // others a body line's "Subject:" starts there.
+  const std::string first = tree_.File("first", "From: a\nSubject: s\n\n");
+  for (const char* bytes : {"X: 1\n\n..Subject: fake\n", "\n.......Subject: fake\n"}) {
+    EXPECT_EQ(Lookup(first, "subject:"), "s");
+    EXPECT_EQ(Lookup(tree_.File("second", bytes), "subject:"), "") << testing::PrintToString(bytes);
+  }
+}
+
 TEST_F(HeaderCacheTest, OneCharacterLineEndsTheBlockOnlyWithBareLineFeeds) {
   const std::string lf = tree_.File("lf", "Subject: s\nX\nFrom: f\n\n");
   EXPECT_EQ(Lookup(lf, "subject:"), "s");
