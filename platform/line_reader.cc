@@ -35,18 +35,24 @@ bool LineReader::ReadMore(const char* operation) {
       return true;
     }
     data_ = buffer_;
-  } else if (data_ != buffer_) {
-    // More is read behind lent bytes in the reader's own buffer.
-    std::copy(data_, data_ + used_, buffer_);
-    data_ = buffer_;
   }
+  // Behind lent bytes, more is read into the reader's own buffer, and the
+  // lent bytes are moved in front of it only once more came: a message
+  // lent whole is not copied by a look for more (PeekBytes).
   ssize_t count = stream_.Read(buffer_ + used_, kBufferSize - used_);
   if (count < 0) Fail(operation);
   // Once a read finds the end, none follows: a terminal's end of input
   // (Ctrl-D) ends the file.
-  if (count == 0) atEnd_ = true;
+  if (count == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  if (data_ != buffer_) {
+    std::copy(data_, data_ + used_, buffer_);
+    data_ = buffer_;
+  }
   used_ += int(count);
-  return count > 0;
+  return true;
 }
 
 // The next byte without taking it, or -1 at the end of the file.
