@@ -1,6 +1,8 @@
 #include "printer/message_pages.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/text_file.h"
@@ -99,11 +101,34 @@ bool AnyMarkFrom(const ChunkMarks& marks, int first) {
   return ((marks.Halves[0] & wanted[0]) | (marks.Halves[1] & wanted[1])) != 0;
 }
 
-// Writes text escaped at out (room for twice its length); returns the end.
-// Most chunks hold nothing to escape and are copied whole, and so, after
-// such a chunk, are the last bytes: as the end of a chunk that overlaps it.
-// The other chunks go half by half, a half with something to escape byte
-// by byte, and so do the last bytes otherwise.
+// Copies the half chunk at from, which holds a byte that needs escaping
+// at each of marks' bytes, escaped to out; returns the end. The half is
+// stored whole, then again behind each backslash from its marked byte on,
+// shifted out of the half's word (so nothing past it is read): up to 7
+// bytes past the end are written over.
+char* CopyEscapedHalf(char* out, const char* from, uint64_t marks) {
+  uint64_t bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  std::memcpy(out, &bytes, sizeof bytes);
+  int shift = 0;
+  while (marks != 0) {
+    const int at = std::countr_zero(marks) / 8;
+    marks &= ~(uint64_t(0xFF) << (8 * at));
+    out[at + shift++] = '\\';
+    const uint64_t rest = bytes >> (8 * at);
+    std::memcpy(out + at + shift, &rest, sizeof rest);
+  }
+  return out + sizeof bytes + shift;
+}
+
+// Bytes past the end of an escaped text that EscapeInto may write over.
+constexpr int kEscapeSlack = 7;
+
+// Writes text escaped at out (room for twice its length and kEscapeSlack
+// bytes more); returns the end. Most chunks hold nothing to escape and are
+// copied whole, and so, after such a chunk, are the last bytes: as the end
+// of a chunk that overlaps it. The other chunks go half by half, and the
+// last bytes otherwise byte by byte.
 char* EscapeInto(char* out, std::string_view text) {
   constexpr int kHalf = kChunkSize / 2;
   const char* in = text.data();
@@ -112,11 +137,18 @@ char* EscapeInto(char* out, std::string_view text) {
   for (; end - in >= kChunkSize; in += kChunkSize) {
     const ChunkMarks marks = EscapesIn(in);
     lastCopied = !marks.Any();
+    if (lastCopied) {
+      std::memcpy(out, in, kChunkSize);
+      out += kChunkSize;
+      continue;
+    }
     for (int half = 0; half < 2; ++half) {
       const char* from = in + half * kHalf;
       if (marks.Halves[half] == 0) {
         std::memcpy(out, from, kHalf);
         out += kHalf;
+      } else if constexpr (std::endian::native == std::endian::little) {
+        out = CopyEscapedHalf(out, from, marks.Halves[half]);
       } else {
         out = CopyEscaped(out, from, kHalf, [&](int i) { return marks.At(half * kHalf + i); });
       }
@@ -132,7 +164,7 @@ char* EscapeInto(char* out, std::string_view text) {
 
 // "(text) n", escaped straight into the output's buffer.
 void WriteTextLine(TextFile& output, std::string_view text) {
-  char* const start = TextLineRoom(output, 2 * int(text.size()) + 4);
+  char* const start = TextLineRoom(output, 2 * int(text.size()) + 4 + kEscapeSlack);
   char* out = start;
   *out++ = '(';
   out = EscapeInto(out, text);
@@ -147,7 +179,8 @@ void WriteTextLine(TextFile& output, std::string_view text) {
 void WriteDefinition(TextFile& output, std::string_view name, const ShortStr<>& text) {
   constexpr std::string_view kDef = " def";
   if (2 * text.size() + 2 <= ShortStr<>::kCapacity) {
-    char* const start = TextLineRoom(output, int(name.size() + 2 * text.size() + 2 + kDef.size()));
+    char* const start =
+        TextLineRoom(output, int(name.size() + 2 * text.size() + 2 + kDef.size()) + kEscapeSlack);
     char* out = std::copy(name.begin(), name.end(), start);
     *out++ = '(';
     out = EscapeInto(out, text.view());

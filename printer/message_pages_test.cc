@@ -138,8 +138,9 @@ TEST(WriteBodyLineTest, WrapsAt90Columns) {
 }
 
 TEST(WriteBodyLineTest, EscapesEveryParenthesisAndBackslashWhereverItStands) {
-  // Each special character at every column of lines of many lengths, and
-  // all three in a row, written one after the other into one document.
+  // Each special character at every column of lines of many lengths, two
+  // at every pair of columns, and all three in a row, written one after
+  // the other into one document.
   TempTree tree;
   TextFile output;
   ASSERT_EQ(TextRewrite(output, std::string_view(tree.At("out.ps"))), 0);
@@ -151,6 +152,20 @@ TEST(WriteBodyLineTest, EscapesEveryParenthesisAndBackslashWhereverItStands) {
         piece[column] = special;
         WriteBodyLine(output, piece);
         expected.push_back("(" + piece.substr(0, column) + '\\' + piece.substr(column) + ") n");
+      }
+    }
+  }
+  // Two of them at every pair of columns, several in one half chunk.
+  for (int length : {16, 33}) {
+    for (int first = 0; first < length; ++first) {
+      for (int second = first + 1; second < length; ++second) {
+        std::string piece(length, 'q');
+        piece[first] = '(';
+        piece[second] = '\\';
+        WriteBodyLine(output, piece);
+        expected.push_back("(" + piece.substr(0, first) + '\\' +
+                           piece.substr(first, second - first) + '\\' + piece.substr(second) +
+                           ") n");
       }
     }
   }
