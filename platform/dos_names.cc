@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -445,6 +446,21 @@ constexpr size_t kNamePiece = 4096;
 constexpr size_t kPartsMarkAt = 7;
 constexpr char kPartsMark = 1;
 
+// Names to alias are counted in groups by slots of this many, in pieces of
+// this many names.
+constexpr size_t kGroupSlots = 1024;
+constexpr size_t kGroupPiece = 65536;
+// The numbers of a six-digit counter: 100000 to 999999.
+constexpr size_t kSixDigitNumbers = 900000;
+
+// The slot of the group of a form marked as parts: its base's first
+// character and its extension.
+size_t GroupSlot(const DosForm& form) {
+  uint32_t group = uint8_t(form.Chars[0]) | uint32_t(uint8_t(form.Chars[8])) << 8 |
+                   uint32_t(uint8_t(form.Chars[9])) << 16 | uint32_t(uint8_t(form.Chars[10])) << 24;
+  return (group * 0x9E3779B1u) >> 22;
+}
+
 bool NameBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
 }  // namespace
@@ -545,18 +561,68 @@ void DirectoryNames::Name(DosForm* dosNames) const {
   for (size_t i = 0; i < refs_.size(); ++i) {
     if (!isParts(dosNames[i])) ++shaped.Emplace(NameKey(dosNames[i]), 0);
   }
-  // The aliases, numbered in byte order.
-  AliasMaker aliases(shaped);
-  for (size_t i = 0; i < refs_.size(); ++i) {
-    DosForm& form = dosNames[i];
-    if (isParts(form)) {
+  // Names that share their form but for case take aliases made from their
+  // host names: they are marked as parts too. Then the aliases, numbered in
+  // byte order. An alias's number depends only on the names before it that
+  // share its counter, and every counter of fewer than seven digits belongs
+  // to one first character of the base and one extension (or to the names
+  // without a base of one extension): such groups are numbered side by side
+  // on several threads, unless one of them could use up its six-digit
+  // counter and go on to a counter it shares: its counter takes at most a
+  // number for each of its names and one for each name in taken (passed
+  // over), kSixDigitNumbers in all.
+  std::vector<std::array<uint32_t, kGroupSlots>> slotCounts((refs_.size() + kGroupPiece - 1) /
+                                                            kGroupPiece);
+  std::atomic<size_t> shapedNames{0};
+  InPieces(refs_.size(), kGroupPiece, [&](size_t begin, size_t end) {
+    std::array<uint32_t, kGroupSlots>& counts = slotCounts[begin / kGroupPiece];
+    counts.fill(0);
+    size_t shapedHere = 0;
+    for (size_t i = begin; i < end; ++i) {
+      DosForm& form = dosNames[i];
+      if (!isParts(form)) {
+        ++shapedHere;
+        if (*shaped.Find(NameKey(form)) == 1) continue;
+        NameKey parts = AliasMaker::PartsOf(arena.At(refs_[i]));
+        std::memcpy(form.Chars, &parts, sizeof form.Chars);
+        form.Chars[kPartsMarkAt] = kPartsMark;
+      }
+      ++counts[GroupSlot(form)];
+    }
+    shapedNames += shapedHere;
+  });
+  std::array<uint32_t, kGroupSlots> slotTotals{};
+  for (const auto& counts : slotCounts) {
+    for (size_t slot = 0; slot < kGroupSlots; ++slot) slotTotals[slot] += counts[slot];
+  }
+  // Each slot's groups go to one worker, the largest first to the least
+  // busy; all of them to one where a group could reach seven digits.
+  std::array<uint8_t, kGroupSlots> workerOf{};
+  bool sideBySide = std::all_of(slotTotals.begin(), slotTotals.end(), [&](uint32_t total) {
+    return total + shapedNames < kSixDigitNumbers;
+  });
+  std::vector<size_t> slots;
+  for (size_t slot = 0; slot < kGroupSlots; ++slot) {
+    if (slotTotals[slot] > 0) slots.push_back(slot);
+  }
+  std::sort(slots.begin(), slots.end(),
+            [&](size_t a, size_t b) { return slotTotals[a] > slotTotals[b]; });
+  std::vector<size_t> load(sideBySide ? std::min<size_t>(WorkThreads(), slots.size()) : 1);
+  for (size_t slot : slots) {
+    size_t worker = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+    workerOf[slot] = uint8_t(worker);
+    load[worker] += slotTotals[slot];
+  }
+  InPieces(load.size(), 1, [&](size_t worker, size_t) {
+    AliasMaker aliases(shaped);
+    for (size_t i = 0; i < refs_.size(); ++i) {
+      DosForm& form = dosNames[i];
+      if (!isParts(form) || workerOf[GroupSlot(form)] != worker) continue;
       form.Chars[kPartsMarkAt] = '\0';
       NameKey parts(form);
       aliases.Make(parts, form);
-    } else if (*shaped.Find(NameKey(form)) > 1) {
-      aliases.Make(AliasMaker::PartsOf(arena.At(refs_[i])), form);
     }
-  }
+  });
 }
 
 std::vector<NamedEntry> DosNamesOf(const std::vector<std::string>& hostNames) {
