@@ -170,13 +170,15 @@ constexpr size_t kReportPiece = 4096;
 // directory, run on several threads while the names are read; the sort
 // puts the facts in the names' order; the hashes are made in the order the
 // names were read, giving back the names' memory as they go. Then, on the
-// threads too, each entry's DOS name as text, and whether the search
-// reports it (found, named, matching pattern) in its facts. False when the
-// directory cannot be read.
+// threads too, whether the search reports each entry (found, named,
+// matching pattern) in its facts, and how many it reports of each piece of
+// kReportPiece entries in foundBefore: before each piece, and in all at
+// the end. False when the directory cannot be read.
 bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
-                 std::unique_ptr<PageArray<ShortStr<12>>>& dosNames,
+                 std::unique_ptr<PageArray<DosForm>>& forms,
                  std::unique_ptr<PageArray<EntryFacts>>& facts,
-                 std::unique_ptr<PageArray<ListedEntry>>& listed) {
+                 std::unique_ptr<PageArray<ListedEntry>>& listed,
+                 std::vector<size_t>& foundBefore) {
   DirectoryNames names;
   auto asRead = std::make_unique<FactsAsRead>(dirFd, attr);
   bool read = names.Read(
@@ -191,26 +193,31 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
     placeOf[added] = uint32_t(place);
   });
   asRead.reset();
-  PageArray<DosForm> forms(count);
-  names.Name(forms.data());
+  forms = std::make_unique<PageArray<DosForm>>(count);
+  names.Name(forms->data());
   // An entry without a DOS name (every alias of its kind taken) is hashed
   // with the empty form, which no name asked about has.
   listed = std::make_unique<PageArray<ListedEntry>>(count);
   names.TakeInAddedOrder([&](size_t added, const char* hostName) {
     // The forms are taken far apart: each is fetched this many names ahead.
     constexpr size_t kAhead = 16;
-    if (added + kAhead < count) __builtin_prefetch(&forms[placeOf[added + kAhead]]);
-    const DosForm& dosName = forms[placeOf[added]];
+    if (added + kAhead < count) __builtin_prefetch(&(*forms)[placeOf[added + kAhead]]);
+    const DosForm& dosName = (*forms)[placeOf[added]];
     (*listed)[added] = {NamingHash(dosName, hostName), DosNameHash(dosName)};
   });
-  dosNames = std::make_unique<PageArray<ShortStr<12>>>(count);
+  size_t pieces = (count + kReportPiece - 1) / kReportPiece;
+  foundBefore.assign(pieces + 1, 0);
   InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
+    size_t found = 0;
     for (size_t i = begin; i < end; ++i) {
       EntryFacts& entry = (*facts)[i];
-      entry.Found = entry.Found && !forms[i].empty() && FormMatches(forms[i], pattern);
-      if (entry.Found) (*dosNames)[i] = forms[i].Text();
+      const DosForm& form = (*forms)[i];
+      entry.Found = entry.Found && !form.empty() && FormMatches(form, pattern);
+      found += entry.Found;
     }
+    foundBefore[begin / kReportPiece + 1] = found;
   });
+  for (size_t k = 1; k <= pieces; ++k) foundBefore[k] += foundBefore[k - 1];
   return true;
 }
 
@@ -277,7 +284,8 @@ struct SearchRec::SearchState {
   std::vector<Found> First;  // ".", ".." or the label, before the entries
   size_t NextFirst = 0;
   // The entries in the host names' byte order, given back as they are read.
-  std::unique_ptr<PageArray<ShortStr<12>>> DosNames;
+  std::unique_ptr<PageArray<DosForm>> Forms;
+  std::vector<size_t> FoundBefore;  // entries reported before each piece of kReportPiece
   std::unique_ptr<PageArray<EntryFacts>> Facts;
   size_t NextEntry = 0;
   size_t ReleasedBefore = 0;
@@ -322,8 +330,8 @@ DosError StartSearch(ShortStr<> pathAndPattern, uint8_t attr, bool withDots,
     }
   } else {
     std::unique_ptr<PageArray<ListedEntry>> entries;
-    if (!ListEntries(progress.DirFd, attr, PatternForm(pattern), progress.DosNames, progress.Facts,
-                     entries)) {
+    if (!ListEntries(progress.DirFd, attr, PatternForm(pattern), progress.Forms, progress.Facts,
+                     entries, progress.FoundBefore)) {
       return kPathNotFound;
     }
     LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
@@ -374,19 +382,10 @@ DosError FindAll(ShortStr<> pathAndPattern, uint8_t attr, FoundEntries& entries)
   DosError error = StartSearch(pathAndPattern, attr, false, *progress);
   if (error != kNoError) return error;
   // A label search has no entries.
-  size_t count = progress->Facts ? progress->Facts->size() : 0;
-  size_t parts = (count + kReportPiece - 1) / kReportPiece;
-  std::vector<size_t> found(parts + 1);
-  InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
-    found[begin / kReportPiece + 1] =
-        std::count_if(progress->Facts->data() + begin, progress->Facts->data() + end,
-                      [](const EntryFacts& facts) { return facts.Found; });
-  });
-  for (size_t k = 1; k <= parts; ++k) found[k] += found[k - 1];
-  if (found.back() == 0) return kNoMoreFiles;
-  entries.partStarts_ = std::move(found);
+  if (!progress->Facts || progress->FoundBefore.back() == 0) return kNoMoreFiles;
+  entries.partStarts_ = std::move(progress->FoundBefore);
   entries.entries_ = std::move(progress);
-  entries.reading_ = std::make_unique<FoundEntries::Reading>(parts);
+  entries.reading_ = std::make_unique<FoundEntries::Reading>(entries.Parts());
   return kNoError;
 }
 
@@ -404,7 +403,7 @@ void FoundEntries::ReadPart(size_t part, const ReadRoutine& use) {
   for (size_t i = begin; i < end; ++i) {
     EntryFacts facts = (*state.Facts)[i];
     if (!facts.Found) continue;
-    Report(rec, {facts.Attr, facts.Time, facts.Size, (*state.DosNames)[i]});
+    Report(rec, {facts.Attr, facts.Time, facts.Size, (*state.Forms)[i].Text()});
     use(rec);
   }
   Reading& reading = *reading_;
@@ -417,7 +416,7 @@ void FoundEntries::ReadPart(size_t part, const ReadRoutine& use) {
     return;
   }
   size_t from = reading.ReleasedBefore * kReportPiece, to = reading.ReadBefore * kReportPiece;
-  state.DosNames->Release(from, to);
+  state.Forms->Release(from, to);
   state.Facts->Release(from, to);
   reading.ReleasedBefore = reading.ReadBefore;
 }
@@ -435,11 +434,11 @@ DosError FindNext(SearchRec& rec) {
     size_t i = progress->NextEntry++;
     EntryFacts facts = (*progress->Facts)[i];
     if (!facts.Found) continue;
-    Report(rec, {facts.Attr, facts.Time, facts.Size, (*progress->DosNames)[i]});
+    Report(rec, {facts.Attr, facts.Time, facts.Size, (*progress->Forms)[i].Text()});
     // What was read is given back in steps, so that a long listing read
     // into a list costs no more than the list.
     if (i >= progress->ReleasedBefore + kReleaseStep) {
-      progress->DosNames->ReleaseBefore(i);
+      progress->Forms->ReleaseBefore(i);
       progress->Facts->ReleaseBefore(i);
       progress->ReleasedBefore = i;
     }
