@@ -613,11 +613,20 @@ void DirectoryNames::Name(DosForm* dosNames) const {
     workerOf[slot] = uint8_t(worker);
     load[worker] += slotTotals[slot];
   }
+  // Which worker numbers each name, told before any of them writes a form
+  // another one would have to read.
+  constexpr uint8_t kNoWorker = 0xFF;
+  std::vector<uint8_t> workerOfName(refs_.size());
+  InPieces(refs_.size(), kGroupPiece, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      workerOfName[i] = isParts(dosNames[i]) ? workerOf[GroupSlot(dosNames[i])] : kNoWorker;
+    }
+  });
   InPieces(load.size(), 1, [&](size_t worker, size_t) {
     AliasMaker aliases(shaped);
     for (size_t i = 0; i < refs_.size(); ++i) {
+      if (workerOfName[i] != worker) continue;
       DosForm& form = dosNames[i];
-      if (!isParts(form) || workerOf[GroupSlot(form)] != worker) continue;
       form.Chars[kPartsMarkAt] = '\0';
       NameKey parts(form);
       aliases.Make(parts, form);
