@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -105,6 +106,68 @@ TEST_F(DirSearchTest, PatternsApplyToTheEightDotThreeNamesOfFilesAndDirectories)
   EXPECT_EQ(Search("D:\\*", kAttrDirectory), (Names{"DIRLINK/", "DOCS/", "FILELINK", "SUB/"}));
   EXPECT_EQ(Search("D:/longfi~1.txt", 0), (Names{"LONGFI~1.TXT"}));
   EXPECT_EQ(Search("D:\\*.XYZ", kAttrDirectory), Names{});
+}
+
+// What FindAll's parts hold, read last part first and put together by
+// their starts: "NAME" or "NAME/" as Search gives them.
+Names FoundInParts(ShortStr<> pathAndPattern, uint8_t attr, int& error) {
+  FoundEntries entries;
+  error = FindAll(pathAndPattern, attr, entries);
+  Names found(entries.size());
+  for (size_t part = entries.Parts(); part-- > 0;) {
+    size_t place = entries.PartStart(part);
+    entries.ReadPart(part, [&](const SearchRec& rec) {
+      std::string text = rec.Name.str();
+      if (rec.Attr & kAttrDirectory) text += '/';
+      if (rec.Attr & kAttrReadOnly) text += '!';
+      found.at(place++) = text;
+    });
+    EXPECT_EQ(place, entries.PartStart(part + 1)) << pathAndPattern.str();
+  }
+  return found;
+}
+
+Names WithoutDots(Names names) {
+  std::erase_if(names, [](const std::string& name) { return name == "./" || name == "../"; });
+  return names;
+}
+
+// FindAll finds what FindFirst and FindNext do, in the same order, but for
+// "." and ".."; in a large directory, in parts of their own, some of which
+// the pattern leaves empty.
+TEST_F(DirSearchTest, FindAllFindsWhatTheSearchFindsOneByOne) {
+  for (int i = 0; i < 17000; ++i) {
+    const char* kind = i < 5000 ? "a%05d.txt" : i < 14000 ? "b%05d.dat" : "c%05d.txt";
+    char name[16];
+    std::snprintf(name, sizeof name, kind, i);
+    int fd = open(tree_.At("sub/" + std::string(name)).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  struct Case {
+    const char* Search;
+    uint8_t Attr;
+    int Error;
+  } cases[] = {
+      {"D:\\*.*", kAttrDirectory, 0},
+      {"D:\\*.*", 0, 0},
+      {"D:\\SUB\\*.*", kAttrDirectory, 0},
+      {"D:\\SUB\\*.TXT", 0, 0},
+      {"D:\\SUB\\*.DAT", 0, 0},
+      {"D:\\DOCS\\*.*", kAttrDirectory, 18},
+      {"D:\\*.XYZ", 0, 18},
+      {"D:\\NOWHERE\\*.*", 0, 3},
+      {"D:\\*.*", kAttrVolumeId, 18},
+  };
+  for (const Case& c : cases) {
+    int error;
+    Names found = FoundInParts(c.Search, c.Attr, error);
+    EXPECT_EQ(error, c.Error) << c.Search;
+    if (c.Attr != kAttrVolumeId) {
+      EXPECT_EQ(found, WithoutDots(Search(c.Search, c.Attr))) << c.Search;
+    }
+    EXPECT_EQ(found.empty(), error != 0) << c.Search;
+  }
 }
 
 TEST_F(DirSearchTest, RelativeSearchesStartAtTheCurrentDirectory) {
