@@ -72,6 +72,9 @@ enum RowKind { kFileRow, kPathRow, kRowKinds };
 constexpr size_t kRangeRows = 16384;
 constexpr size_t kMaxRanges = 64;
 constexpr size_t kSamplesPerRange = 16;
+// A thread is given at least this many of the search's parts at a time, so
+// that a small directory's rows are built on the caller's thread alone.
+constexpr size_t kPartsPerJob = 4;
 
 // Fills FileList and PathList with the rows of the first `rows` entries,
 // whose nodes are in runs, each list sorted by name as SortByName sorts
@@ -83,7 +86,7 @@ void BuildRows(FoundEntries& entries, size_t rows, const std::vector<NodeRun>& r
   std::vector<ShortStr<12>> samples((rows + sampleStep - 1) / sampleStep);
   size_t parts = entries.Parts();
   std::vector<Chain> partRows(parts * kRowKinds);
-  InPieces(parts, 1, [&](size_t part, size_t) {
+  auto fill = [&](size_t part) {
     size_t place = entries.PartStart(part);
     if (place >= rows) return;
     size_t run = size_t(std::upper_bound(runs.begin(), runs.end(), place,
@@ -114,6 +117,9 @@ void BuildRows(FoundEntries& entries, size_t rows, const std::vector<NodeRun>& r
     for (int kind = 0; kind < kRowKinds; ++kind) {
       if (chains[kind].Last != nullptr) chains[kind].Last->Next = nullptr;
     }
+  };
+  InPieces(parts, kPartsPerJob, [&](size_t begin, size_t end) {
+    for (size_t part = begin; part < end; ++part) fill(part);
   });
   // A range holds the names from its splitter (the first range's from the
   // lowest) to the next one's.
@@ -121,7 +127,7 @@ void BuildRows(FoundEntries& entries, size_t rows, const std::vector<NodeRun>& r
   std::vector<ShortStr<12>> splitters;
   for (size_t r = 1; r < ranges; ++r) splitters.push_back(samples[r * samples.size() / ranges]);
   std::vector<Chain> rangeRows(parts * kRowKinds * ranges);
-  InPieces(parts * kRowKinds, 1, [&](size_t chain, size_t) {
+  auto split = [&](size_t chain) {
     Chain* inRange = &rangeRows[chain * ranges];
     size_t range = 0;
     for (EntryNode *node = partRows[chain].First, *next; node != nullptr; node = next) {
@@ -137,11 +143,14 @@ void BuildRows(FoundEntries& entries, size_t rows, const std::vector<NodeRun>& r
     for (size_t r = 0; r < ranges; ++r) {
       if (inRange[r].Last != nullptr) inRange[r].Last->Next = nullptr;
     }
+  };
+  InPieces(parts * kRowKinds, kPartsPerJob * kRowKinds, [&](size_t begin, size_t end) {
+    for (size_t chain = begin; chain < end; ++chain) split(chain);
   });
   // Each range's rows in their order, part after part, then sorted: a sort
   // that keeps equal names in their order keeps them in the entries'.
   std::vector<Chain> sorted(kRowKinds * ranges);
-  InPieces(kRowKinds * ranges, 1, [&](size_t at, size_t) {
+  auto sortRange = [&](size_t at) {
     size_t kind = at / ranges, range = at % ranges;
     Chain whole;
     for (size_t part = 0; part < parts; ++part) {
@@ -152,6 +161,10 @@ void BuildRows(FoundEntries& entries, size_t rows, const std::vector<NodeRun>& r
     Chain& result = sorted[at];
     result.First = SortedChain(whole.First);
     for (result.Last = result.First; result.Last->Next != nullptr;) result.Last = result.Last->Next;
+  };
+  // A single range of each kind: one thread for both.
+  InPieces(kRowKinds * ranges, ranges == 1 ? kRowKinds : 1, [&](size_t begin, size_t end) {
+    for (size_t at = begin; at < end; ++at) sortRange(at);
   });
   for (int kind = 0; kind < kRowKinds; ++kind) {
     Chain list;

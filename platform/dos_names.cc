@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 
 #include "platform/internal/process.h"
 #include "platform/page_array.h"
@@ -450,6 +451,9 @@ constexpr char kPartsMark = 1;
 // this many names.
 constexpr size_t kGroupSlots = 1024;
 constexpr size_t kGroupPiece = 65536;
+// A worker numbers at least about this many names, so that a small
+// directory's are numbered on the caller's thread alone.
+constexpr size_t kNamesPerWorker = 8192;
 // The numbers of a six-digit counter: 100000 to 999999.
 constexpr size_t kSixDigitNumbers = 900000;
 
@@ -607,7 +611,9 @@ void DirectoryNames::Name(DosForm* dosNames) const {
   }
   std::sort(slots.begin(), slots.end(),
             [&](size_t a, size_t b) { return slotTotals[a] > slotTotals[b]; });
-  std::vector<size_t> load(sideBySide ? std::min<size_t>(WorkThreads(), slots.size()) : 1);
+  size_t toAlias = std::accumulate(slotTotals.begin(), slotTotals.end(), size_t{0});
+  size_t workers = std::min({size_t(WorkThreads()), slots.size(), toAlias / kNamesPerWorker + 1});
+  std::vector<size_t> load(sideBySide ? workers : 1);
   for (size_t slot : slots) {
     size_t worker = size_t(std::min_element(load.begin(), load.end()) - load.begin());
     workerOf[slot] = uint8_t(worker);

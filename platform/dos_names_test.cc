@@ -298,6 +298,43 @@ TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
   }
 }
 
+// Enough names to alias for the numbering to run side by side, in groups
+// of one first character and extension: each name's alias is the one it
+// gets among the names of its first character alone (with the 8.3 names
+// that take an alias's place). Groups whose names go through four digit
+// counts, two bases that share their counters from the second on, names
+// without a base, and names that collide but for case.
+TEST(DosNamesTest, AliasesNumberedSideBySideAreThoseNumberedInOneRow) {
+  const std::vector<std::string> taken = {"PHOTOG~5.JPE", "b~1234.jpg", "ABCDE~12.C", "~3.TXT"};
+  std::map<char, std::vector<std::string>> byFirst;
+  for (char first = 'a'; first <= 'z'; ++first) {
+    for (int i = 0; i < 2600; ++i) {
+      byFirst[first].push_back(first + std::string(" photo ") + std::to_string(i) + ".jpg");
+    }
+  }
+  for (int i = 0; i < 1500; ++i) {
+    byFirst['a'].push_back("abcdefXX" + std::to_string(i) + ".c");
+    byFirst['a'].push_back("abcdegYY" + std::to_string(i) + ".c");
+  }
+  byFirst['z'].insert(byFirst['z'].end(), {"ZEBRA.TXT", "zebra.txt"});
+  for (int blanks = 1; blanks <= 40; ++blanks) {
+    byFirst[' '].push_back(std::string(blanks, ' ') + ".txt");
+  }
+  std::vector<std::string> all = taken;
+  for (const auto& [first, hosts] : byFirst) all.insert(all.end(), hosts.begin(), hosts.end());
+  std::map<std::string, ShortStr<12>> together;
+  for (const NamedEntry& entry : DosNamesOf(all)) together[entry.HostName] = entry.DosName;
+  for (auto [first, hosts] : byFirst) {
+    size_t own = hosts.size();
+    hosts.insert(hosts.end(), taken.begin(), taken.end());
+    std::vector<NamedEntry> alone = DosNamesOf(hosts);
+    ASSERT_EQ(alone.size(), own + taken.size());
+    for (const NamedEntry& entry : alone) {
+      ASSERT_EQ(together[entry.HostName], entry.DosName) << entry.HostName;
+    }
+  }
+}
+
 TEST(DosNamesTest, MatchesPatternTheDosWay) {
   struct Case {
     const char* Name;
