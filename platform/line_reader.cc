@@ -76,7 +76,8 @@ int LineReader::Peek(const char* operation) {
 // than sixteen bytes left there are tested as a chunk padded with zeros.
 int LineReader::NextStop(int end) const {
   int at = next_;
-  for (; at < end && at + kChunkSize <= used_; at += kChunkSize) {
+  const int lastWholeChunk = std::min(end, used_ - kChunkSize + 1);  // starts before it
+  for (; at < lastWholeChunk; at += kChunkSize) {
     const ChunkMarks marks = StopsIn(data_ + at);
     if (marks.Any()) return std::min(at + marks.First(), end);
   }
