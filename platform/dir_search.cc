@@ -187,7 +187,8 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   if (!read) return false;
   size_t count = names.size();
   facts = std::make_unique<PageArray<EntryFacts>>(count);
-  std::vector<uint32_t> placeOf(count);  // by the order read
+  // By the order read; left unfilled, as the sort's threads write it whole.
+  std::unique_ptr<uint32_t[]> placeOf(new uint32_t[count]);
   names.Sort([&](size_t place, size_t added) {
     (*facts)[place] = asRead->At(added);
     placeOf[added] = uint32_t(place);

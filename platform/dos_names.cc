@@ -483,7 +483,9 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
     for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * kSamplePerBucket]);
   }
   size_t pieces = (count + kSortPiece - 1) / kSortPiece;
-  std::vector<uint8_t> bucketOf(count);
+  // Arrays filled on the threads are left unfilled before: the threads take
+  // their pages as they write them.
+  std::unique_ptr<uint8_t[]> bucketOf(new uint8_t[count]);
   std::vector<size_t> placeOf(pieces * buckets);  // counts, then where each piece's names go
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
     size_t* counts = placeOf.data() + begin / kSortPiece * buckets;
@@ -508,14 +510,14 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   bucketStart[buckets] = placed;
   // The names' places in the order added, bucket by bucket; then each
   // bucket sorted by itself.
-  std::vector<uint32_t> order(count);
+  std::unique_ptr<uint32_t[]> order(new uint32_t[count]);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
     size_t* places = placeOf.data() + begin / kSortPiece * buckets;
     for (size_t i = begin; i < end; ++i) order[places[bucketOf[i]]++] = uint32_t(i);
   });
-  std::vector<uint8_t>().swap(bucketOf);
+  bucketOf.reset();
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
-    uint32_t* added = order.data() + bucketStart[bucket];
+    uint32_t* added = order.get() + bucketStart[bucket];
     std::vector<Keyed> run(bucketStart[bucket + 1] - bucketStart[bucket]);
     // The names of a range lie far apart in the arena: each is fetched
     // this many places ahead of its use.
