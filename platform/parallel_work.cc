@@ -45,9 +45,80 @@ unsigned WorkThreads() {
   return std::clamp(count, 1u, kMaxWorkThreads);
 }
 
+namespace {
+
+// Helper threads kept for the rest of the process, so that the many short
+// runs of work of one directory scan do not each start and join threads.
+// Never destroyed: its helpers wait on it until the process ends.
+class HelperPool {
+ public:
+  // Runs take on the caller's thread and on up to helpers idle helpers,
+  // and returns once every helper that took part is done with it. A helper
+  // may run a take that itself calls Run: the caller never waits for a
+  // helper that has not joined.
+  void Run(unsigned helpers, const std::function<void()>& take) {
+    Task task{&take, helpers};
+    if (helpers > 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(&task);
+      while (started_ < std::min(helpers, limit_)) {
+        std::thread helper;
+        if (!StartWithSignalsBlocked(helper, [this] { Serve(); })) {
+          limit_ = started_;  // the host gives no more threads
+          break;
+        }
+        helper.detach();
+        ++started_;
+      }
+      ready_.notify_all();
+    }
+    take();
+    if (helpers == 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto waiting = std::find(tasks_.begin(), tasks_.end(), &task);
+    if (waiting != tasks_.end()) tasks_.erase(waiting);
+    done_.wait(lock, [&task] { return task.Running == 0; });
+  }
+
+ private:
+  struct Task {
+    const std::function<void()>* Take;
+    unsigned Wanted;  // helpers it may still take
+    unsigned Running = 0;
+  };
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return !tasks_.empty(); });
+      Task* task = tasks_.front();
+      if (--task->Wanted == 0) tasks_.pop_front();
+      ++task->Running;
+      lock.unlock();
+      (*task->Take)();
+      lock.lock();
+      if (--task->Running == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable done_;
+  std::deque<Task*> tasks_;  // tasks that would take more helpers
+  unsigned started_ = 0;
+  unsigned limit_ = kMaxWorkThreads - 1;
+};
+
+HelperPool& Helpers() {
+  static HelperPool& pool = *new HelperPool;
+  return pool;
+}
+
+}  // namespace
+
 void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work) {
   std::atomic<size_t> next{0};
-  auto take = [&] {
+  std::function<void()> take = [&] {
     for (;;) {
       size_t begin = next.fetch_add(piece);
       if (begin >= count) return;
@@ -55,10 +126,7 @@ void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_
     }
   };
   size_t pieces = std::max<size_t>((count + piece - 1) / piece, 1);
-  std::vector<std::thread> helpers;
-  StartHelpers(unsigned(std::min<size_t>(WorkThreads(), pieces)) - 1, take, helpers);
-  take();
-  for (std::thread& helper : helpers) helper.join();
+  Helpers().Run(unsigned(std::min<size_t>(WorkThreads(), pieces)) - 1, take);
 }
 
 JobQueue::JobQueue() : maxHelpers_(WorkThreads() - 1) {}

@@ -24,7 +24,8 @@ unsigned WorkThreads();
 
 // Runs work(begin, end) over [0, count) in pieces of at most piece, on up to
 // WorkThreads() threads, the caller's included, and returns once all is
-// done.
+// done. The helper threads are started on first use and kept for the next
+// calls. work may call InPieces itself.
 void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work);
 
 // Jobs run on helper threads as they are given, in no fixed order; a

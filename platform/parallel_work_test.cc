@@ -25,6 +25,22 @@ TEST(ParallelWorkTest, InPiecesDoesEachPlaceOnceInPiecesOfAtMostTheSize) {
   }
 }
 
+// Work that shares out work of its own, from several threads at once, while
+// the helpers are busy with the outer pieces: every place is done once, and
+// no call waits for a helper that is not coming.
+TEST(ParallelWorkTest, InPiecesInsideInPiecesDoesEachPlaceOnce) {
+  constexpr size_t kOuter = 16, kInner = 5000;
+  std::vector<std::atomic<int>> done(kOuter * kInner);
+  for (int round = 0; round < 20; ++round) {
+    InPieces(kOuter, 1, [&](size_t outer, size_t) {
+      InPieces(kInner, 64, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) ++done[outer * kInner + i];
+      });
+    });
+  }
+  for (size_t i = 0; i < done.size(); ++i) ASSERT_EQ(done[i], 20) << i;
+}
+
 TEST(ParallelWorkTest, AJobQueueRunsEveryJobOnceByFinish) {
   for (size_t jobs : {0, 1, 2, 50, 2000}) {
     std::vector<std::atomic<int>> done(jobs);
