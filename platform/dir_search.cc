@@ -93,7 +93,8 @@ struct [[gnu::packed]] EntryFacts {
 // read: batch after batch, each in pages of its own.
 class FactsAsRead {
  public:
-  FactsAsRead(int dirFd, uint8_t attr) : dirFd_(dirFd), attr_(attr) {}
+  FactsAsRead(int dirFd, uint8_t attr, const DirectoryNames& names)
+      : dirFd_(dirFd), attr_(attr), names_(names) {}
   ~FactsAsRead() {
     stats_.Finish();
     for (EntryFacts* batch : batches_) FreePages(batch, kBatchBytes);
@@ -103,15 +104,17 @@ class FactsAsRead {
 
   // Hands the stat calls of the next batch of names read (kReadBatch
   // names, but for the last batch) on to the helpers, in pieces, so that
-  // the last batch read is soon done too.
-  void Stat(std::vector<const char*> names) {
+  // the last batch read is soon done too; with them, the names' ranges
+  // for the sort, if asked for (ranges).
+  void Stat(std::vector<const char*> names, uint8_t* ranges) {
     EntryFacts* facts = static_cast<EntryFacts*>(MapPages(kBatchBytes));
     batches_.push_back(facts);
     auto batch = std::make_shared<const std::vector<const char*>>(std::move(names));
     for (size_t begin = 0; begin < batch->size(); begin += kStatPiece) {
-      stats_.Put([this, facts, batch, begin] {
+      stats_.Put([this, facts, batch, begin, ranges] {
         for (size_t i = begin; i < std::min(begin + kStatPiece, batch->size()); ++i) {
           const char* name = (*batch)[i];
+          if (ranges) ranges[i] = names_.RangeOf(name);
           struct stat st;
           if (name[0] == '.' || fstatat(dirFd_, name, &st, 0) != 0) continue;
           bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
@@ -137,6 +140,7 @@ class FactsAsRead {
 
   int dirFd_;
   uint8_t attr_;
+  const DirectoryNames& names_;
   std::vector<EntryFacts*> batches_;
   JobQueue stats_;
 };
@@ -180,9 +184,10 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
                  std::unique_ptr<PageArray<ListedEntry>>& listed,
                  std::vector<size_t>& foundBefore) {
   DirectoryNames names;
-  auto asRead = std::make_unique<FactsAsRead>(dirFd, attr);
-  bool read = names.Read(
-      dirFd, [&asRead](std::vector<const char*> batch) { asRead->Stat(std::move(batch)); });
+  auto asRead = std::make_unique<FactsAsRead>(dirFd, attr, names);
+  bool read = names.Read(dirFd, [&asRead](std::vector<const char*> batch, uint8_t* ranges) {
+    asRead->Stat(std::move(batch), ranges);
+  });
   asRead->Finish();
   if (!read) return false;
   size_t count = names.size();

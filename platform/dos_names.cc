@@ -302,8 +302,35 @@ struct DirectoryNames::Arena {
   }
 };
 
+namespace {
+
+bool NameBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
+
+// A large sort is split by name ranges into buckets of about this many
+// names, sorted side by side; the ranges come from a sample of the names.
+constexpr size_t kSortBucket = 4096;
+constexpr size_t kMaxSortBuckets = 256;  // a bucket's number fits a byte
+constexpr size_t kSamplePerBucket = 16;
+// Ranges are first chosen from the first batch read (in the hash order of
+// most large directories' file systems, a fair sample), by this many names
+// of it each.
+constexpr size_t kBatchSamplePerRange = 8;
+
+// Splitters for kMaxSortBuckets ranges from a sample of batch.
+void ChooseSplitters(const std::vector<const char*>& batch, std::vector<const char*>& splitters) {
+  std::vector<const char*> sample;
+  size_t step = batch.size() / (kMaxSortBuckets * kBatchSamplePerRange);
+  for (size_t k = 0; k < batch.size(); k += step) sample.push_back(batch[k]);
+  std::sort(sample.begin(), sample.end(), NameBefore);
+  for (size_t b = 1; b < kMaxSortBuckets; ++b) {
+    splitters.push_back(sample[b * sample.size() / kMaxSortBuckets]);
+  }
+}
+
+}  // namespace
+
 DirectoryNames::DirectoryNames() : arena_(std::make_unique<Arena>()) {}
-DirectoryNames::~DirectoryNames() = default;
+DirectoryNames::~DirectoryNames() { FreeRanges(); }
 
 bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
   // Larger reads than readdir's take fewer calls into the host; the buffer
@@ -327,14 +354,37 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
       if (!onBatch) continue;
       batch.push_back(arena_->At(refs_.back()));
       if (batch.size() == kReadBatch) {
-        onBatch(std::move(batch));
+        if (splitters_.empty()) ChooseSplitters(batch, splitters_);
+        onBatch(std::move(batch), BatchRanges());
         batch = {};
         batch.reserve(kReadBatch);
       }
     }
   }
-  if (!batch.empty()) onBatch(std::move(batch));
+  if (!batch.empty()) onBatch(std::move(batch), BatchRanges());
   return true;
+}
+
+uint8_t DirectoryNames::RangeOf(const char* name) const {
+  return uint8_t(std::upper_bound(splitters_.begin(), splitters_.end(), name, NameBefore) -
+                 splitters_.begin());
+}
+
+// The names' ranges are kept in blocks of this many.
+constexpr size_t kRangeBlock = 64 * DirectoryNames::kReadBatch;
+
+uint8_t* DirectoryNames::BatchRanges() {
+  if (splitters_.empty()) return nullptr;
+  size_t at = rangedNames_ % kRangeBlock;
+  if (at == 0) rangeBlocks_.push_back(static_cast<uint8_t*>(MapPages(kRangeBlock)));
+  rangedNames_ += kReadBatch;
+  return rangeBlocks_.back() + at;
+}
+
+void DirectoryNames::FreeRanges() {
+  for (uint8_t* block : rangeBlocks_) FreePages(block, kRangeBlock);
+  rangeBlocks_.clear();
+  rangedNames_ = 0;
 }
 
 void DirectoryNames::Add(std::string_view hostName) {
@@ -431,11 +481,6 @@ void SortRun(Keyed* run, size_t count, const NameAt& nameAt) {
   SortFrom(run, count, common, nameAt);
 }
 
-// A large sort is split by name ranges into buckets of about this many
-// names, sorted side by side; the ranges come from a sample of the names.
-constexpr size_t kSortBucket = 4096;
-constexpr size_t kMaxSortBuckets = 256;  // a bucket's number fits a byte
-constexpr size_t kSamplePerBucket = 16;
 // The names are put into their buckets in pieces of this many.
 constexpr size_t kSortPiece = 16384;
 
@@ -465,8 +510,6 @@ size_t GroupSlot(const DosForm& form) {
   return (group * 0x9E3779B1u) >> 22;
 }
 
-bool NameBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
-
 }  // namespace
 
 void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
@@ -474,28 +517,52 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   auto nameAt = [&arena](uint32_t ref) { return arena.At(ref); };
   size_t count = refs_.size();
   size_t buckets = std::clamp<size_t>(count / kSortBucket, 1, kMaxSortBuckets);
-  // A name's bucket is the number of splitters not after it.
-  std::vector<const char*> splitters;
-  if (buckets > 1) {
-    std::vector<const char*> sample(buckets * kSamplePerBucket);
-    for (size_t k = 0; k < sample.size(); ++k) sample[k] = nameAt(refs_[k * count / sample.size()]);
-    std::sort(sample.begin(), sample.end(), NameBefore);
-    for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * kSamplePerBucket]);
-  }
   size_t pieces = (count + kSortPiece - 1) / kSortPiece;
   // Arrays filled on the threads are left unfilled before: the threads take
   // their pages as they write them.
   std::unique_ptr<uint8_t[]> bucketOf(new uint8_t[count]);
   std::vector<size_t> placeOf(pieces * buckets);  // counts, then where each piece's names go
-  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
-    size_t* counts = placeOf.data() + begin / kSortPiece * buckets;
-    for (size_t i = begin; i < end; ++i) {
+  auto countBuckets = [&](const auto& bucketAt) {
+    std::fill(placeOf.begin(), placeOf.end(), 0);
+    InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
+      size_t* counts = placeOf.data() + begin / kSortPiece * buckets;
+      for (size_t i = begin; i < end; ++i) {
+        bucketOf[i] = bucketAt(i);
+        ++counts[bucketOf[i]];
+      }
+    });
+  };
+  // The ranges found as the names were read, each a whole number of
+  // ranges of the splitters, where they are about even: where the first
+  // batch was no fair sample, a bucket would hold several buckets' names.
+  bool bucketed = false;
+  if (buckets > 1 && rangedNames_ >= count) {
+    countBuckets([&](size_t i) {
+      return uint8_t(rangeBlocks_[i / kRangeBlock][i % kRangeBlock] * buckets / kMaxSortBuckets);
+    });
+    bucketed = true;
+    for (size_t b = 0; b < buckets && bucketed; ++b) {
+      size_t names = 0;
+      for (size_t p = 0; p < pieces; ++p) names += placeOf[p * buckets + b];
+      bucketed = names <= 4 * count / buckets;
+    }
+  }
+  FreeRanges();
+  if (buckets > 1 && !bucketed) {
+    // A name's bucket is the number of splitters not after it.
+    std::vector<const char*> sample(buckets * kSamplePerBucket);
+    for (size_t k = 0; k < sample.size(); ++k) sample[k] = nameAt(refs_[k * count / sample.size()]);
+    std::sort(sample.begin(), sample.end(), NameBefore);
+    std::vector<const char*> splitters;
+    for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * kSamplePerBucket]);
+    countBuckets([&](size_t i) {
       auto after =
           std::upper_bound(splitters.begin(), splitters.end(), nameAt(refs_[i]), NameBefore);
-      bucketOf[i] = uint8_t(after - splitters.begin());
-      ++counts[bucketOf[i]];
-    }
-  });
+      return uint8_t(after - splitters.begin());
+    });
+  } else if (buckets == 1) {
+    countBuckets([](size_t) { return uint8_t(0); });
+  }
   // Bucket after bucket, and in a bucket the pieces in their order.
   std::vector<size_t> bucketStart(buckets + 1);
   size_t placed = 0;

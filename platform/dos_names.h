@@ -53,14 +53,20 @@ class DirectoryNames {
 
   // The names Read hands on at a time; the last batch may hold fewer.
   static constexpr size_t kReadBatch = 4096;
-  using BatchRoutine = std::function<void(std::vector<const char*> names)>;
+  using BatchRoutine = std::function<void(std::vector<const char*> names, uint8_t* ranges)>;
 
   // Adds the entries of the directory open as dirFd (read from its current
   // position), without "." and ".."; false when it cannot be read. Every
   // kReadBatch names read, and those left at the end, go to onBatch in
   // order, if given; the names stay where they are while this object
-  // lives, so other threads may read them meanwhile.
+  // lives, so other threads may read them meanwhile. From the first full
+  // batch on, onBatch also gets a byte for each name of its batch (else
+  // nullptr), to be set to RangeOf(name) on any thread before Sort: the
+  // sort then need not find the names' ranges itself.
   bool Read(int dirFd, const BatchRoutine& onBatch = {});
+  // The range of the byte order a name falls in, by splitters taken from
+  // the first batch read; for Read's onBatch, from any thread.
+  uint8_t RangeOf(const char* name) const;
   // Adds one host name (up to a NUL byte, which no host name holds).
   void Add(std::string_view hostName);
 
@@ -91,8 +97,17 @@ class DirectoryNames {
 
  private:
   struct Arena;
+  // A batch's bytes for its names' ranges, once the splitters are chosen.
+  uint8_t* BatchRanges();
+  void FreeRanges();
+
   std::unique_ptr<Arena> arena_;
-  std::vector<uint32_t> refs_;  // where each name is in the arena
+  std::vector<uint32_t> refs_;          // where each name is in the arena
+  std::vector<const char*> splitters_;  // see RangeOf
+  // The names' ranges from the first full batch on, in blocks of pages of
+  // their own (given back whole before the sort goes on).
+  std::vector<uint8_t*> rangeBlocks_;
+  size_t rangedNames_ = 0;
 };
 
 // A directory entry by both its names.

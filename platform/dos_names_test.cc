@@ -134,6 +134,41 @@ TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
   EXPECT_FALSE(unreadable.Read(-1));
 }
 
+// A large directory's names are put in their ranges while they are read
+// (by splitters from the first batch), and sorted by those ranges: in byte
+// order, also where the ranges come out uneven (all in one, as a first
+// batch of the last names in byte order would make them) and the sort
+// chooses its own.
+TEST(DosNamesTest, NamesSortedByTheRangesFoundAsTheyAreRead) {
+  TempTree tree;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    // Runs that share long beginnings, and names that differ early.
+    std::string name =
+        i % 3 ? "photo " + std::to_string(i * 7919 % 20000) : std::to_string(i) + "x";
+    tree.File(name);
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  for (bool even : {true, false}) {
+    int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    DirectoryNames names;
+    size_t withRanges = 0;
+    ASSERT_TRUE(names.Read(fd, [&](std::vector<const char*> batch, uint8_t* ranges) {
+      if (!ranges) return;
+      withRanges += batch.size();
+      for (size_t i = 0; i < batch.size(); ++i) ranges[i] = even ? names.RangeOf(batch[i]) : 0;
+    }));
+    close(fd);
+    EXPECT_EQ(withRanges, expected.size());
+    names.Sort();
+    std::vector<std::string> sorted;
+    for (size_t i = 0; i < names.size(); ++i) sorted.push_back(names.HostNameAt(i));
+    EXPECT_EQ(sorted, expected) << (even ? "even ranges" : "all in one range");
+  }
+}
+
 // The naming as the rules above state it, with plain strings and searches:
 // in byte order, a valid 8.3 name without a clash is its own upper case;
 // any other name takes the first alias, by digit count and then by number,
