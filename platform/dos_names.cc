@@ -314,7 +314,7 @@ constexpr size_t kSamplePerBucket = 16;
 // Ranges are first chosen from the first batch read (in the hash order of
 // most large directories' file systems, a fair sample), by this many names
 // of it each.
-constexpr size_t kBatchSamplePerRange = 8;
+constexpr size_t kBatchSamplePerRange = 16;
 
 // Splitters for kMaxSortBuckets ranges from a sample of batch.
 void ChooseSplitters(const std::vector<const char*>& batch, std::vector<const char*>& splitters) {
@@ -583,6 +583,8 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
     for (size_t i = begin; i < end; ++i) order[places[bucketOf[i]]++] = uint32_t(i);
   });
   bucketOf.reset();
+  // Each bucket's sort writes its names' refs in their new order too.
+  std::vector<uint32_t> sorted(count);
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
     uint32_t* added = order.get() + bucketStart[bucket];
     std::vector<Keyed> run(bucketStart[bucket + 1] - bucketStart[bucket]);
@@ -594,11 +596,11 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
       run[k] = {0, refs_[added[k]], added[k]};
     }
     SortRun(run.data(), run.size(), nameAt);
-    for (size_t k = 0; k < run.size(); ++k) added[k] = run[k].Added;
-  });
-  std::vector<uint32_t> sorted(count);
-  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) sorted[i] = refs_[order[i]];
+    uint32_t* refs = sorted.data() + bucketStart[bucket];
+    for (size_t k = 0; k < run.size(); ++k) {
+      added[k] = run[k].Added;
+      refs[k] = run[k].Ref;
+    }
   });
   refs_.swap(sorted);
   std::vector<uint32_t>().swap(sorted);
