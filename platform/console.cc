@@ -121,12 +121,14 @@ void ResetConsole() {
   CurrentAttr.reset();
 }
 
-void HoldTerminalText(int fd, std::string_view text) {
+bool HeldWhileScreenShown(int fd, std::string_view text) {
+  if (!ScreenInUse() || !isatty(fd)) return false;
   if (HeldText* held = HeldTextOf(fd)) {
     held->Text.append(text);
   } else {
     HeldTexts().push_back({fd, std::string(text)});
   }
+  return true;
 }
 
 int CloseAfterHeldText(int fd) {

@@ -9,17 +9,13 @@
 #include "platform/host_io.h"
 #include "platform/host_open.h"
 #include "platform/internal/console.h"
-#include "platform/internal/screen.h"
 
 namespace {
 
 class ConsoleOutput : public Stream {
  public:
   bool Write(std::string_view text) override {
-    if (ScreenInUse() && isatty(STDOUT_FILENO)) {
-      HoldTerminalText(STDOUT_FILENO, text);
-      return true;
-    }
+    if (HeldWhileScreenShown(STDOUT_FILENO, text)) return true;
     std::fflush(stdout);  // standard output may also hold text written through stdio
     return WriteShown(STDOUT_FILENO, text);
   }

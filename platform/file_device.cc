@@ -14,7 +14,6 @@
 #include "platform/host_io.h"
 #include "platform/host_open.h"
 #include "platform/internal/console.h"
-#include "platform/internal/screen.h"
 
 namespace {
 
@@ -43,13 +42,7 @@ class HostFile : public Stream {
   int BuffersInFlight() const override { return background_ ? kBuffersBehind : 0; }
 
   bool Write(std::string_view text) override {
-    if (!background_) {
-      if (ScreenInUse() && isatty(fd_)) {
-        HoldTerminalText(fd_, text);
-        return true;
-      }
-      return WriteShown(fd_, text);
-    }
+    if (!background_) return HeldWhileScreenShown(fd_, text) || WriteShown(fd_, text);
     return background_->Finish() && WriteAll(fd_, text);
   }
   bool WriteBehind(std::string_view text) override {

@@ -17,8 +17,9 @@ void ResetConsole();
 // on the terminal would land on its alternate screen and vanish with it: it
 // is held until the process ends, and written to its descriptor (as glyphs)
 // once the terminal has been given back; runtime error 101 when the
-// descriptor cannot take it.
-void HoldTerminalText(int fd, std::string_view text);
+// descriptor cannot take it. Returns whether text was held: false when the
+// screen is not shown or fd is no terminal, for the caller to write it.
+bool HeldWhileScreenShown(int fd, std::string_view text);
 // Closes fd, an output that may have text held; when it has, fd stays open
 // until that text is written, then is closed. Returns what close returns.
 int CloseAfterHeldText(int fd);
