@@ -152,10 +152,12 @@ struct [[gnu::packed]] ListedEntry {
   uint32_t DosName;
 };
 
-uint64_t NamingHash(const DosForm& dosName, std::string_view hostName) {
-  // The DOS name with the host name's hash, hashed: no copy of the names.
+uint64_t HostNameHash(std::string_view hostName) { return std::hash<std::string_view>{}(hostName); }
+
+// The DOS name with the host name's hash (HostNameHash), hashed: no copy of
+// the names.
+uint64_t NamingHash(const DosForm& dosName, uint64_t hostHash) {
   char both[sizeof dosName.Chars + sizeof(uint64_t)];
-  uint64_t hostHash = std::hash<std::string_view>{}(hostName);
   std::memcpy(both, dosName.Chars, sizeof dosName.Chars);
   std::memcpy(both + sizeof dosName.Chars, &hostHash, sizeof hostHash);
   return std::hash<std::string_view>{}(std::string_view(both, sizeof both));
@@ -172,8 +174,9 @@ constexpr size_t kReportPiece = 4096;
 // Reads, names and stats the entries of the directory open as dirFd, and
 // hashes their naming: the stat calls, most of the cost of listing a large
 // directory, run on several threads while the names are read; the sort
-// puts the facts in the names' order; the hashes are made in the order the
-// names were read, giving back the names' memory as they go. Then, on the
+// puts the facts in the names' order; the naming reads the names in the
+// order they were read, hashing them and giving back their memory as it
+// goes, and the hashes are completed with the DOS names. Then, on the
 // threads too, whether the search reports each entry (found, named,
 // matching pattern) in its facts, and how many it reports of each piece of
 // kReportPiece entries in foundBefore: before each piece, and in all at
@@ -200,16 +203,22 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   });
   asRead.reset();
   forms = std::make_unique<PageArray<DosForm>>(count);
-  names.Name(forms->data());
+  // The host names' hashes wait in the entries for the DOS names.
+  listed = std::make_unique<PageArray<ListedEntry>>(count);
+  names.NameInAddedOrder(forms->data(), placeOf.get(), [&](size_t added, const char* hostName) {
+    (*listed)[added].Naming = HostNameHash(hostName);
+  });
   // An entry without a DOS name (every alias of its kind taken) is hashed
   // with the empty form, which no name asked about has.
-  listed = std::make_unique<PageArray<ListedEntry>>(count);
-  names.TakeInAddedOrder([&](size_t added, const char* hostName) {
-    // The forms are taken far apart: each is fetched this many names ahead.
-    constexpr size_t kAhead = 16;
-    if (added + kAhead < count) __builtin_prefetch(&(*forms)[placeOf[added + kAhead]]);
-    const DosForm& dosName = (*forms)[placeOf[added]];
-    (*listed)[added] = {NamingHash(dosName, hostName), DosNameHash(dosName)};
+  InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
+    for (size_t added = begin; added < end; ++added) {
+      // The forms are taken far apart: each is fetched this many names ahead.
+      constexpr size_t kAhead = 16;
+      if (added + kAhead < end) __builtin_prefetch(&(*forms)[placeOf[added + kAhead]]);
+      const DosForm& dosName = (*forms)[placeOf[added]];
+      ListedEntry& entry = (*listed)[added];
+      entry = {NamingHash(dosName, entry.Naming), DosNameHash(dosName)};
+    }
   });
   size_t pieces = (count + kReportPiece - 1) / kReportPiece;
   foundBefore.assign(pieces + 1, 0);
@@ -243,7 +252,7 @@ struct Listing {
   bool WasNamed(std::string_view dosName, std::string_view hostName) const {
     DosForm form;
     if (!FormOfName(dosName, form)) return false;
-    uint64_t wanted = NamingHash(form, hostName);
+    uint64_t wanted = NamingHash(form, HostNameHash(hostName));
     return std::any_of(Entries->data(), Entries->data() + Entries->size(),
                        [wanted](const ListedEntry& entry) { return entry.Naming == wanted; });
   }

@@ -392,22 +392,6 @@ void DirectoryNames::Add(std::string_view hostName) {
   refs_.push_back(arena_->Add(name, refs_.size()));
 }
 
-void DirectoryNames::TakeInAddedOrder(const TakeRoutine& use) {
-  std::vector<uint32_t>().swap(refs_);
-  std::vector<Arena::Chunk>& chunks = arena_->Chunks;
-  InPieces(chunks.size(), 1, [&](size_t c, size_t) {
-    Arena::Chunk& chunk = chunks[c];
-    size_t added = chunk.First;
-    for (const char* name = chunk.Bytes; name < chunk.Bytes + chunk.End; ++added) {
-      use(added, name);
-      name += std::strlen(name) + 1;
-    }
-    FreePages(chunk.Bytes, chunk.Size);
-    chunk.Bytes = nullptr;
-  });
-  arena_ = std::make_unique<Arena>();
-}
-
 size_t DirectoryNames::size() const { return refs_.size(); }
 
 const char* DirectoryNames::HostNameAt(size_t i) const { return arena_->At(refs_[i]); }
@@ -510,6 +494,112 @@ size_t GroupSlot(const DosForm& form) {
   return (group * 0x9E3779B1u) >> 22;
 }
 
+bool IsParts(const DosForm& form) { return form.Chars[kPartsMarkAt] == kPartsMark; }
+
+void MarkAsParts(const NameKey& parts, DosForm& form) {
+  std::memcpy(form.Chars, &parts, sizeof form.Chars);
+  form.Chars[kPartsMarkAt] = kPartsMark;
+}
+
+// The first look at a name: its 8.3 form where it has the shape, else what
+// its alias is made from, marked as such.
+void LookAt(std::string_view name, DosForm& form) {
+  if (!FormOfName(name, form)) MarkAsParts(AliasMaker::PartsOf(name), form);
+}
+
+// What an alias of an 8.3-shaped name is made from, by its form: as the
+// name holds no leading dot, no blank and no character outside the DOS set,
+// these are the first six characters of its base and its extension.
+NameKey PartsOfShaped(const DosForm& form) {
+  NameKey parts;
+  char* out = reinterpret_cast<char*>(&parts);
+  for (size_t i = 0; i < 6 && form.Chars[i] != ' '; ++i) out[i] = form.Chars[i];
+  for (size_t i = 8; i < 11 && form.Chars[i] != ' '; ++i) out[i] = form.Chars[i];
+  return parts;
+}
+
+// Turns the forms of a directory's count names in byte order, as LookAt
+// leaves them, into their DOS names.
+void NameLookedAt(DosForm* dosNames, size_t count) {
+  // The upper-case forms of the 8.3-shaped names, with how often each
+  // occurs: a form that two names share (but for case) is no one's name.
+  KeyTable<uint32_t> shaped;
+  for (size_t i = 0; i < count; ++i) {
+    if (!IsParts(dosNames[i])) ++shaped.Emplace(NameKey(dosNames[i]), 0);
+  }
+  // Names that share their form but for case take aliases made from their
+  // host names: they are marked as parts too. Then the aliases, numbered in
+  // byte order. An alias's number depends only on the names before it that
+  // share its counter, and every counter of fewer than seven digits belongs
+  // to one first character of the base and one extension (or to the names
+  // without a base of one extension): such groups are numbered side by side
+  // on several threads, unless one of them could use up its six-digit
+  // counter and go on to a counter it shares: its counter takes at most a
+  // number for each of its names and one for each name in taken (passed
+  // over), kSixDigitNumbers in all.
+  std::vector<std::array<uint32_t, kGroupSlots>> slotCounts((count + kGroupPiece - 1) /
+                                                            kGroupPiece);
+  std::atomic<size_t> shapedNames{0};
+  InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
+    std::array<uint32_t, kGroupSlots>& counts = slotCounts[begin / kGroupPiece];
+    counts.fill(0);
+    size_t shapedHere = 0;
+    for (size_t i = begin; i < end; ++i) {
+      DosForm& form = dosNames[i];
+      if (!IsParts(form)) {
+        ++shapedHere;
+        if (*shaped.Find(NameKey(form)) == 1) continue;
+        MarkAsParts(PartsOfShaped(form), form);
+      }
+      ++counts[GroupSlot(form)];
+    }
+    shapedNames += shapedHere;
+  });
+  std::array<uint32_t, kGroupSlots> slotTotals{};
+  for (const auto& counts : slotCounts) {
+    for (size_t slot = 0; slot < kGroupSlots; ++slot) slotTotals[slot] += counts[slot];
+  }
+  // Each slot's groups go to one worker, the largest first to the least
+  // busy; all of them to one where a group could reach seven digits.
+  std::array<uint8_t, kGroupSlots> workerOf{};
+  bool sideBySide = std::all_of(slotTotals.begin(), slotTotals.end(), [&](uint32_t total) {
+    return total + shapedNames < kSixDigitNumbers;
+  });
+  std::vector<size_t> slots;
+  for (size_t slot = 0; slot < kGroupSlots; ++slot) {
+    if (slotTotals[slot] > 0) slots.push_back(slot);
+  }
+  std::sort(slots.begin(), slots.end(),
+            [&](size_t a, size_t b) { return slotTotals[a] > slotTotals[b]; });
+  size_t toAlias = std::accumulate(slotTotals.begin(), slotTotals.end(), size_t{0});
+  size_t workers = std::min({size_t(WorkThreads()), slots.size(), toAlias / kNamesPerWorker + 1});
+  std::vector<size_t> load(sideBySide ? workers : 1);
+  for (size_t slot : slots) {
+    size_t worker = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+    workerOf[slot] = uint8_t(worker);
+    load[worker] += slotTotals[slot];
+  }
+  // Which worker numbers each name, told before any of them writes a form
+  // another one would have to read.
+  constexpr uint8_t kNoWorker = 0xFF;
+  std::vector<uint8_t> workerOfName(count);
+  InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      workerOfName[i] = IsParts(dosNames[i]) ? workerOf[GroupSlot(dosNames[i])] : kNoWorker;
+    }
+  });
+  InPieces(load.size(), 1, [&](size_t worker, size_t) {
+    AliasMaker aliases(shaped);
+    for (size_t i = 0; i < count; ++i) {
+      if (workerOfName[i] != worker) continue;
+      DosForm& form = dosNames[i];
+      form.Chars[kPartsMarkAt] = '\0';
+      NameKey parts(form);
+      aliases.Make(parts, form);
+    }
+  });
+}
+
 }  // namespace
 
 void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
@@ -610,105 +700,45 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   });
 }
 
+// The names are read here only (LookAt), on several threads: the
+// order-bound rest reads the forms in a row.
 void DirectoryNames::Name(DosForm* dosNames) const {
   const Arena& arena = *arena_;
-  // First, on several threads, each name's 8.3 form where it has the shape,
-  // else what its alias is made from, marked as such: the names are read
-  // here only, and the order-bound rest reads the forms in a row.
   InPieces(refs_.size(), kNamePiece, [&](size_t begin, size_t end) {
     // In byte order the names are spread over the arena: each is fetched
     // this many places ahead of its use.
     constexpr size_t kAhead = 16;
     for (size_t i = begin; i < end; ++i) {
       if (i + kAhead < end) __builtin_prefetch(arena.At(refs_[i + kAhead]));
-      std::string_view name = arena.At(refs_[i]);
-      if (!FormOfName(name, dosNames[i])) {
-        NameKey parts = AliasMaker::PartsOf(name);
-        std::memcpy(dosNames[i].Chars, &parts, sizeof dosNames[i].Chars);
-        dosNames[i].Chars[kPartsMarkAt] = kPartsMark;
-      }
+      LookAt(arena.At(refs_[i]), dosNames[i]);
     }
   });
-  auto isParts = [](const DosForm& form) { return form.Chars[kPartsMarkAt] == kPartsMark; };
-  // The upper-case forms of the 8.3-shaped names, with how often each
-  // occurs: a form that two names share (but for case) is no one's name.
-  KeyTable<uint32_t> shaped;
-  for (size_t i = 0; i < refs_.size(); ++i) {
-    if (!isParts(dosNames[i])) ++shaped.Emplace(NameKey(dosNames[i]), 0);
-  }
-  // Names that share their form but for case take aliases made from their
-  // host names: they are marked as parts too. Then the aliases, numbered in
-  // byte order. An alias's number depends only on the names before it that
-  // share its counter, and every counter of fewer than seven digits belongs
-  // to one first character of the base and one extension (or to the names
-  // without a base of one extension): such groups are numbered side by side
-  // on several threads, unless one of them could use up its six-digit
-  // counter and go on to a counter it shares: its counter takes at most a
-  // number for each of its names and one for each name in taken (passed
-  // over), kSixDigitNumbers in all.
-  std::vector<std::array<uint32_t, kGroupSlots>> slotCounts((refs_.size() + kGroupPiece - 1) /
-                                                            kGroupPiece);
-  std::atomic<size_t> shapedNames{0};
-  InPieces(refs_.size(), kGroupPiece, [&](size_t begin, size_t end) {
-    std::array<uint32_t, kGroupSlots>& counts = slotCounts[begin / kGroupPiece];
-    counts.fill(0);
-    size_t shapedHere = 0;
-    for (size_t i = begin; i < end; ++i) {
-      DosForm& form = dosNames[i];
-      if (!isParts(form)) {
-        ++shapedHere;
-        if (*shaped.Find(NameKey(form)) == 1) continue;
-        NameKey parts = AliasMaker::PartsOf(arena.At(refs_[i]));
-        std::memcpy(form.Chars, &parts, sizeof form.Chars);
-        form.Chars[kPartsMarkAt] = kPartsMark;
-      }
-      ++counts[GroupSlot(form)];
+  NameLookedAt(dosNames, refs_.size());
+}
+
+void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf,
+                                      const TakeRoutine& use) {
+  size_t count = refs_.size();
+  std::vector<uint32_t>().swap(refs_);
+  std::vector<Arena::Chunk>& chunks = arena_->Chunks;
+  InPieces(chunks.size(), 1, [&](size_t c, size_t) {
+    Arena::Chunk& chunk = chunks[c];
+    size_t added = chunk.First;
+    for (const char* name = chunk.Bytes; name < chunk.Bytes + chunk.End; ++added) {
+      // The forms are written far apart: each is fetched this many names
+      // ahead.
+      constexpr size_t kAhead = 16;
+      if (added + kAhead < count) __builtin_prefetch(&dosNames[placeOf[added + kAhead]], 1);
+      std::string_view hostName = name;
+      LookAt(hostName, dosNames[placeOf[added]]);
+      use(added, name);
+      name += hostName.size() + 1;
     }
-    shapedNames += shapedHere;
+    FreePages(chunk.Bytes, chunk.Size);
+    chunk.Bytes = nullptr;
   });
-  std::array<uint32_t, kGroupSlots> slotTotals{};
-  for (const auto& counts : slotCounts) {
-    for (size_t slot = 0; slot < kGroupSlots; ++slot) slotTotals[slot] += counts[slot];
-  }
-  // Each slot's groups go to one worker, the largest first to the least
-  // busy; all of them to one where a group could reach seven digits.
-  std::array<uint8_t, kGroupSlots> workerOf{};
-  bool sideBySide = std::all_of(slotTotals.begin(), slotTotals.end(), [&](uint32_t total) {
-    return total + shapedNames < kSixDigitNumbers;
-  });
-  std::vector<size_t> slots;
-  for (size_t slot = 0; slot < kGroupSlots; ++slot) {
-    if (slotTotals[slot] > 0) slots.push_back(slot);
-  }
-  std::sort(slots.begin(), slots.end(),
-            [&](size_t a, size_t b) { return slotTotals[a] > slotTotals[b]; });
-  size_t toAlias = std::accumulate(slotTotals.begin(), slotTotals.end(), size_t{0});
-  size_t workers = std::min({size_t(WorkThreads()), slots.size(), toAlias / kNamesPerWorker + 1});
-  std::vector<size_t> load(sideBySide ? workers : 1);
-  for (size_t slot : slots) {
-    size_t worker = size_t(std::min_element(load.begin(), load.end()) - load.begin());
-    workerOf[slot] = uint8_t(worker);
-    load[worker] += slotTotals[slot];
-  }
-  // Which worker numbers each name, told before any of them writes a form
-  // another one would have to read.
-  constexpr uint8_t kNoWorker = 0xFF;
-  std::vector<uint8_t> workerOfName(refs_.size());
-  InPieces(refs_.size(), kGroupPiece, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      workerOfName[i] = isParts(dosNames[i]) ? workerOf[GroupSlot(dosNames[i])] : kNoWorker;
-    }
-  });
-  InPieces(load.size(), 1, [&](size_t worker, size_t) {
-    AliasMaker aliases(shaped);
-    for (size_t i = 0; i < refs_.size(); ++i) {
-      if (workerOfName[i] != worker) continue;
-      DosForm& form = dosNames[i];
-      form.Chars[kPartsMarkAt] = '\0';
-      NameKey parts(form);
-      aliases.Make(parts, form);
-    }
-  });
+  arena_ = std::make_unique<Arena>();
+  NameLookedAt(dosNames, count);
 }
 
 std::vector<NamedEntry> DosNamesOf(const std::vector<std::string>& hostNames) {

@@ -82,11 +82,15 @@ class DirectoryNames {
   // them meanwhile.
   void Name(DosForm* dosNames) const;
 
-  // Hands each name, with its place in the order the names were added, to
-  // use, from several threads at once, and gives back each part of the
-  // names' memory once its names are handed on: the object is then empty.
+  // After Sort, instead of Name, where the names are needed no more: names
+  // them as Name does, reading each name once, in the order the names were
+  // added, so the added-th name's DOS name goes to dosNames[placeOf[added]]
+  // (its place, as Sort's onPlaced tells). Hands each name, with its place
+  // in the order added, to use as it goes, from several threads at once,
+  // and gives back each part of the names' memory once its names are
+  // handed on: the object is then empty.
   using TakeRoutine = std::function<void(size_t added, const char* hostName)>;
-  void TakeInAddedOrder(const TakeRoutine& use);
+  void NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf, const TakeRoutine& use);
 
   size_t size() const;
   // The i-th host name in byte order, NUL-terminated (after Sort).

@@ -331,6 +331,18 @@ TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
     ASSERT_EQ(hosts[added[i]], expected[i].HostName) << i;
     ASSERT_EQ(forms[i].Text(), expected[i].DosName) << expected[i].HostName;
   }
+  // Named in the order added, with every name handed on once.
+  std::vector<uint32_t> placeOf(hosts.size());
+  for (size_t place = 0; place < added.size(); ++place) placeOf[added[place]] = uint32_t(place);
+  std::vector<DosForm> formsInAddedOrder(names.size());
+  std::vector<std::string> handedOn(hosts.size());
+  names.NameInAddedOrder(formsInAddedOrder.data(), placeOf.data(),
+                         [&](size_t at, const char* hostName) { handedOn[at] = hostName; });
+  EXPECT_EQ(names.size(), 0u);
+  EXPECT_EQ(handedOn, hosts);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(formsInAddedOrder[i].Text(), expected[i].DosName) << expected[i].HostName;
+  }
 }
 
 // Enough names to alias for the numbering to run side by side, in groups
