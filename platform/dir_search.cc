@@ -129,9 +129,20 @@ class FactsAsRead {
   // Waits for the stat calls, taking part in them.
   void Finish() { stats_.Finish(); }
 
-  // After Finish: the facts of the entry read at place.
-  const EntryFacts& At(size_t place) const {
-    return batches_[place / DirectoryNames::kReadBatch][place % DirectoryNames::kReadBatch];
+  // After Finish: writes the facts of the entry read at place read to
+  // facts[placeOf[read]], on several threads, reading the batches in a row.
+  void PutInOrder(const uint32_t* placeOf, EntryFacts* facts) {
+    size_t count = names_.size();
+    InPieces(batches_.size(), 1, [&](size_t b, size_t) {
+      size_t first = b * DirectoryNames::kReadBatch;
+      size_t end = std::min(first + DirectoryNames::kReadBatch, count);
+      for (size_t read = first; read < end; ++read) {
+        // The places are far apart: each is fetched this many entries ahead.
+        constexpr size_t kAhead = 16;
+        if (read + kAhead < end) __builtin_prefetch(&facts[placeOf[read + kAhead]], 1);
+        facts[placeOf[read]] = batches_[b][read - first];
+      }
+    });
   }
 
  private:
@@ -197,10 +208,8 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   facts = std::make_unique<PageArray<EntryFacts>>(count);
   // By the order read; left unfilled, as the sort's threads write it whole.
   std::unique_ptr<uint32_t[]> placeOf(new uint32_t[count]);
-  names.Sort([&](size_t place, size_t added) {
-    (*facts)[place] = asRead->At(added);
-    placeOf[added] = uint32_t(place);
-  });
+  names.Sort(placeOf.get());
+  asRead->PutInOrder(placeOf.get(), facts->data());
   asRead.reset();
   forms = std::make_unique<PageArray<DosForm>>(count);
   // The host names' hashes wait in the entries for the DOS names.

@@ -602,7 +602,7 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
 
 }  // namespace
 
-void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
+void DirectoryNames::Sort(uint32_t* placeOf) {
   const Arena& arena = *arena_;
   auto nameAt = [&arena](uint32_t ref) { return arena.At(ref); };
   size_t count = refs_.size();
@@ -611,11 +611,11 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   // Arrays filled on the threads are left unfilled before: the threads take
   // their pages as they write them.
   std::unique_ptr<uint8_t[]> bucketOf(new uint8_t[count]);
-  std::vector<size_t> placeOf(pieces * buckets);  // counts, then where each piece's names go
+  std::vector<size_t> piecePlaces(pieces * buckets);  // counts, then where each piece's names go
   auto countBuckets = [&](const auto& bucketAt) {
-    std::fill(placeOf.begin(), placeOf.end(), 0);
+    std::fill(piecePlaces.begin(), piecePlaces.end(), 0);
     InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
-      size_t* counts = placeOf.data() + begin / kSortPiece * buckets;
+      size_t* counts = piecePlaces.data() + begin / kSortPiece * buckets;
       for (size_t i = begin; i < end; ++i) {
         bucketOf[i] = bucketAt(i);
         ++counts[bucketOf[i]];
@@ -633,7 +633,7 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
     bucketed = true;
     for (size_t b = 0; b < buckets && bucketed; ++b) {
       size_t names = 0;
-      for (size_t p = 0; p < pieces; ++p) names += placeOf[p * buckets + b];
+      for (size_t p = 0; p < pieces; ++p) names += piecePlaces[p * buckets + b];
       bucketed = names <= 4 * count / buckets;
     }
   }
@@ -659,8 +659,8 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   for (size_t b = 0; b < buckets; ++b) {
     bucketStart[b] = placed;
     for (size_t p = 0; p < pieces; ++p) {
-      size_t names = placeOf[p * buckets + b];
-      placeOf[p * buckets + b] = placed;
+      size_t names = piecePlaces[p * buckets + b];
+      piecePlaces[p * buckets + b] = placed;
       placed += names;
     }
   }
@@ -669,11 +669,12 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
   // bucket sorted by itself.
   std::unique_ptr<uint32_t[]> order(new uint32_t[count]);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
-    size_t* places = placeOf.data() + begin / kSortPiece * buckets;
+    size_t* places = piecePlaces.data() + begin / kSortPiece * buckets;
     for (size_t i = begin; i < end; ++i) order[places[bucketOf[i]]++] = uint32_t(i);
   });
   bucketOf.reset();
-  // Each bucket's sort writes its names' refs in their new order too.
+  // Each bucket's sort writes its names' refs in their new order, and
+  // their places.
   std::vector<uint32_t> sorted(count);
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
     uint32_t* added = order.get() + bucketStart[bucket];
@@ -688,16 +689,11 @@ void DirectoryNames::Sort(const PlaceRoutine& onPlaced) {
     SortRun(run.data(), run.size(), nameAt);
     uint32_t* refs = sorted.data() + bucketStart[bucket];
     for (size_t k = 0; k < run.size(); ++k) {
-      added[k] = run[k].Added;
       refs[k] = run[k].Ref;
+      if (placeOf) placeOf[run[k].Added] = uint32_t(bucketStart[bucket] + k);
     }
   });
   refs_.swap(sorted);
-  std::vector<uint32_t>().swap(sorted);
-  if (!onPlaced) return;
-  InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) onPlaced(i, order[i]);
-  });
 }
 
 // The names are read here only (LookAt), on several threads: the

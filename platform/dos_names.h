@@ -71,11 +71,9 @@ class DirectoryNames {
   void Add(std::string_view hostName);
 
   // Once, after the last Read or Add: puts the names in the host names'
-  // byte order (on several threads, for many names). Tells onPlaced, if
-  // given, for each name its place now and in the order the names were
-  // added, from several threads at once.
-  using PlaceRoutine = std::function<void(size_t place, size_t added)>;
-  void Sort(const PlaceRoutine& onPlaced = {});
+  // byte order (on several threads, for many names). Writes the place now
+  // of the added-th name added to placeOf[added], if given.
+  void Sort(uint32_t* placeOf = nullptr);
   // After Sort: writes the DOS name of the i-th name to dosNames[i], which
   // holds size() forms. The form is empty only when every alias of the
   // name's kind is taken. Only reads the names, so other threads may read
@@ -85,7 +83,7 @@ class DirectoryNames {
   // After Sort, instead of Name, where the names are needed no more: names
   // them as Name does, reading each name once, in the order the names were
   // added, so the added-th name's DOS name goes to dosNames[placeOf[added]]
-  // (its place, as Sort's onPlaced tells). Hands each name, with its place
+  // (its place, as Sort tells). Hands each name, with its place
   // in the order added, to use as it goes, from several threads at once,
   // and gives back each part of the names' memory once its names are
   // handed on: the object is then empty.

@@ -320,8 +320,10 @@ TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
   std::shuffle(hosts.begin(), hosts.end(), random);
   DirectoryNames names;
   for (const std::string& host : hosts) names.Add(host);
+  std::vector<uint32_t> placeOf(hosts.size());
+  names.Sort(placeOf.data());
   std::vector<size_t> added(hosts.size());
-  names.Sort([&added](size_t place, size_t addedAt) { added[place] = addedAt; });
+  for (size_t at = 0; at < hosts.size(); ++at) added[placeOf[at]] = at;
   std::vector<DosForm> forms(names.size());
   names.Name(forms.data());
   std::vector<NamedEntry> expected = ReferenceNaming(hosts);
@@ -332,8 +334,6 @@ TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
     ASSERT_EQ(forms[i].Text(), expected[i].DosName) << expected[i].HostName;
   }
   // Named in the order added, with every name handed on once.
-  std::vector<uint32_t> placeOf(hosts.size());
-  for (size_t place = 0; place < added.size(); ++place) placeOf[added[place]] = uint32_t(place);
   std::vector<DosForm> formsInAddedOrder(names.size());
   std::vector<std::string> handedOn(hosts.size());
   names.NameInAddedOrder(formsInAddedOrder.data(), placeOf.data(),
