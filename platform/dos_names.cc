@@ -457,6 +457,10 @@ void SortRun(Keyed* run, size_t count, const NameAt& nameAt) {
   std::string_view first = nameAt(run[0].Ref);
   size_t common = first.size();
   for (size_t i = 1; i < count; ++i) {
+    // The names lie far apart: each is fetched this many places ahead of
+    // its first use here.
+    constexpr size_t kAhead = 16;
+    if (i + kAhead < count) __builtin_prefetch(nameAt(run[i + kAhead].Ref));
     const char* name = nameAt(run[i].Ref);
     size_t same = 0;
     while (same < common && name[same] == first[same]) ++same;
@@ -679,11 +683,11 @@ void DirectoryNames::Sort(uint32_t* placeOf) {
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
     uint32_t* added = order.get() + bucketStart[bucket];
     std::vector<Keyed> run(bucketStart[bucket + 1] - bucketStart[bucket]);
-    // The names of a range lie far apart in the arena: each is fetched
-    // this many places ahead of its use.
+    // The refs of a range lie far apart: each is fetched this many places
+    // ahead of its use (and its name, by SortRun).
     constexpr size_t kAhead = 16;
     for (size_t k = 0; k < run.size(); ++k) {
-      if (k + kAhead < run.size()) __builtin_prefetch(nameAt(refs_[added[k + kAhead]]));
+      if (k + kAhead < run.size()) __builtin_prefetch(&refs_[added[k + kAhead]]);
       run[k] = {0, refs_[added[k]], added[k]};
     }
     SortRun(run.data(), run.size(), nameAt);
