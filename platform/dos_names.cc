@@ -217,6 +217,12 @@ DosForm FixedForm(std::string_view text, bool isName) {
 constexpr int kChunkBits = 18;
 constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
 constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
+// Chunks are taken from the host in blocks of this many, so that giving
+// back the names' memory as they are taken on several threads takes few
+// calls into the host: each stops every thread of the process a moment.
+constexpr size_t kChunksPerBlock = 16;
+constexpr size_t kBlockBytes = kChunksPerBlock * kChunkBytes;
+constexpr size_t kOwnPages = ~size_t{0};  // the block of a chunk with pages of its own
 
 }  // namespace
 
@@ -264,8 +270,14 @@ struct DirectoryNames::Arena {
     size_t Size;
     size_t End;    // of the names in it
     size_t First;  // the place of its first name in the order added
+    size_t Block;  // in Blocks, or kOwnPages
+  };
+  struct Block {
+    char* Bytes;    // nullptr once given back
+    size_t Chunks;  // carved out of it
   };
   std::vector<Chunk> Chunks;
+  std::vector<Block> Blocks;
   size_t Used = kChunkBytes;  // in the last chunk
 
   Arena() = default;
@@ -273,7 +285,10 @@ struct DirectoryNames::Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
     for (const Chunk& chunk : Chunks) {
-      if (chunk.Bytes != nullptr) FreePages(chunk.Bytes, chunk.Size);
+      if (chunk.Block == kOwnPages && chunk.Bytes != nullptr) FreePages(chunk.Bytes, chunk.Size);
+    }
+    for (const Block& block : Blocks) {
+      if (block.Bytes != nullptr) FreePages(block.Bytes, kBlockBytes);
     }
   }
 
@@ -283,9 +298,17 @@ struct DirectoryNames::Arena {
     if (Used + bytes > kChunkBytes) {
       if (Chunks.size() == kMaxChunks) RuntimeError(kHeapFull, "directory names");
       // Pages are taken from the host only as names are written to them. A
-      // name longer than a chunk gets one of its own.
-      size_t size = std::max(bytes, kChunkBytes);
-      Chunks.push_back({static_cast<char*>(MapPages(size)), size, 0, added});
+      // name longer than a chunk gets pages of its own.
+      if (bytes > kChunkBytes) {
+        Chunks.push_back({static_cast<char*>(MapPages(bytes)), bytes, 0, added, kOwnPages});
+      } else {
+        if (Blocks.empty() || Blocks.back().Chunks == kChunksPerBlock) {
+          Blocks.push_back({static_cast<char*>(MapPages(kBlockBytes)), 0});
+        }
+        Block& block = Blocks.back();
+        Chunks.push_back(
+            {block.Bytes + block.Chunks++ * kChunkBytes, kChunkBytes, 0, added, Blocks.size() - 1});
+      }
       Used = 0;
     }
     char* at = Chunks.back().Bytes + Used;
@@ -721,6 +744,9 @@ void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf
   size_t count = refs_.size();
   std::vector<uint32_t>().swap(refs_);
   std::vector<Arena::Chunk>& chunks = arena_->Chunks;
+  std::vector<Arena::Block>& blocks = arena_->Blocks;
+  std::unique_ptr<std::atomic<size_t>[]> chunksLeft(new std::atomic<size_t>[blocks.size()]);
+  for (size_t b = 0; b < blocks.size(); ++b) chunksLeft[b] = blocks[b].Chunks;
   InPieces(chunks.size(), 1, [&](size_t c, size_t) {
     Arena::Chunk& chunk = chunks[c];
     size_t added = chunk.First;
@@ -734,8 +760,14 @@ void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf
       use(added, name);
       name += hostName.size() + 1;
     }
-    FreePages(chunk.Bytes, chunk.Size);
-    chunk.Bytes = nullptr;
+    // A block goes back with the last of its chunks taken.
+    if (chunk.Block == kOwnPages) {
+      FreePages(chunk.Bytes, chunk.Size);
+      chunk.Bytes = nullptr;
+    } else if (--chunksLeft[chunk.Block] == 0) {
+      FreePages(blocks[chunk.Block].Bytes, kBlockBytes);
+      blocks[chunk.Block].Bytes = nullptr;
+    }
   });
   arena_ = std::make_unique<Arena>();
   NameLookedAt(dosNames, count);

@@ -345,6 +345,40 @@ TEST(DosNamesTest, ALargeDirectoryIsSortedAndNamedAsASmallOneIs) {
   }
 }
 
+// Names enough for many blocks of the names' memory, with names longer than
+// a block's part among them (given pages of their own): named in the order
+// added, as each part's memory is given back, they are named as by Name.
+TEST(DosNamesTest, NamingInTheOrderAddedNamesAsNameDoes) {
+  std::mt19937 random(7);
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 60000; ++i) {
+    hosts.push_back(std::to_string(random() % 100000) + std::string(90, 'a' + i % 26) +
+                    std::to_string(i) + (i % 3 ? ".txt" : ""));
+    if (i % 20000 == 7) hosts.push_back(std::string(300000 + i, 'l') + ".log");
+  }
+  hosts.push_back("A.TXT");
+  hosts.push_back("a.txt");
+  DirectoryNames byName, inAddedOrder;
+  for (const std::string& host : hosts) {
+    byName.Add(host);
+    inAddedOrder.Add(host);
+  }
+  byName.Sort();
+  std::vector<DosForm> expected(byName.size());
+  byName.Name(expected.data());
+  std::vector<uint32_t> placeOf(hosts.size());
+  inAddedOrder.Sort(placeOf.data());
+  std::vector<DosForm> forms(hosts.size());
+  std::vector<std::string> handedOn(hosts.size());
+  inAddedOrder.NameInAddedOrder(forms.data(), placeOf.data(),
+                                [&](size_t at, const char* hostName) { handedOn[at] = hostName; });
+  EXPECT_EQ(handedOn, hosts);
+  for (size_t at = 0; at < hosts.size(); ++at) {
+    ASSERT_EQ(byName.HostNameAt(placeOf[at]), hosts[at]);
+    ASSERT_EQ(forms[placeOf[at]], expected[placeOf[at]]) << at;
+  }
+}
+
 // Enough names to alias for the numbering to run side by side, in groups
 // of one first character and extension: each name's alias is the one it
 // gets among the names of its first character alone (with the 8.3 names
