@@ -90,37 +90,46 @@ struct [[gnu::packed]] EntryFacts {
 
 // The facts of a directory's entries in the order their names are read,
 // found by stat calls on helper threads while the names are still being
-// read: batch after batch, each in pages of its own.
+// read, batch after batch.
 class FactsAsRead {
  public:
   FactsAsRead(int dirFd, uint8_t attr, const DirectoryNames& names)
       : dirFd_(dirFd), attr_(attr), names_(names) {}
   ~FactsAsRead() {
     stats_.Finish();
-    for (EntryFacts* batch : batches_) FreePages(batch, kBatchBytes);
+    for (EntryFacts* block : blocks_) FreePages(block, kBlockBytes);
   }
   FactsAsRead(const FactsAsRead&) = delete;
   FactsAsRead& operator=(const FactsAsRead&) = delete;
 
   // Hands the stat calls of the next batch of names read (kReadBatch
-  // names, but for the last batch) on to the helpers, in pieces, so that
-  // the last batch read is soon done too; with them, the names' ranges
-  // for the sort, if asked for (ranges).
+  // names, but for the last batch) on to the helpers, a job for each
+  // kStatPiece names; with them, the names' ranges for the sort, if asked
+  // for (ranges). A job takes the batch's names a few at a time, with any
+  // other job of the batch, so that the threads finish the last batches
+  // read together, none left with a whole piece when the others are done.
   void Stat(std::vector<const char*> names, uint8_t* ranges) {
-    EntryFacts* facts = static_cast<EntryFacts*>(MapPages(kBatchBytes));
-    batches_.push_back(facts);
-    auto batch = std::make_shared<const std::vector<const char*>>(std::move(names));
-    for (size_t begin = 0; begin < batch->size(); begin += kStatPiece) {
-      stats_.Put([this, facts, batch, begin, ranges] {
-        for (size_t i = begin; i < std::min(begin + kStatPiece, batch->size()); ++i) {
-          const char* name = (*batch)[i];
-          if (ranges) ranges[i] = names_.RangeOf(name);
-          struct stat st;
-          if (name[0] == '.' || fstatat(dirFd_, name, &st, 0) != 0) continue;
-          bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
-          if (!wanted) continue;
-          Found found = FoundOf(st, {});
-          facts[i] = {found.Time, found.Size, found.Attr, true};
+    size_t inBlock = batches_ % kBlockBatches;
+    if (inBlock == 0) blocks_.push_back(static_cast<EntryFacts*>(MapPages(kBlockBytes)));
+    EntryFacts* facts = blocks_.back() + inBlock * DirectoryNames::kReadBatch;
+    ++batches_;
+    auto batch = std::make_shared<Batch>(std::move(names));
+    for (size_t piece = 0; piece < batch->Names.size(); piece += kStatPiece) {
+      stats_.Put([this, facts, batch, ranges] {
+        const std::vector<const char*>& batchNames = batch->Names;
+        for (;;) {
+          size_t begin = batch->Next.fetch_add(kStatTake);
+          if (begin >= batchNames.size()) return;
+          for (size_t i = begin; i < std::min(begin + kStatTake, batchNames.size()); ++i) {
+            const char* name = batchNames[i];
+            if (ranges) ranges[i] = names_.RangeOf(name);
+            struct stat st;
+            if (name[0] == '.' || fstatat(dirFd_, name, &st, 0) != 0) continue;
+            bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
+            if (!wanted) continue;
+            Found found = FoundOf(st, {});
+            facts[i] = {found.Time, found.Size, found.Attr, true};
+          }
         }
       });
     }
@@ -133,26 +142,41 @@ class FactsAsRead {
   // facts[placeOf[read]], on several threads, reading the batches in a row.
   void PutInOrder(const uint32_t* placeOf, EntryFacts* facts) {
     size_t count = names_.size();
-    InPieces(batches_.size(), 1, [&](size_t b, size_t) {
+    InPieces(batches_, 1, [&](size_t b, size_t) {
+      const EntryFacts* batch =
+          blocks_[b / kBlockBatches] + b % kBlockBatches * DirectoryNames::kReadBatch;
       size_t first = b * DirectoryNames::kReadBatch;
       size_t end = std::min(first + DirectoryNames::kReadBatch, count);
       for (size_t read = first; read < end; ++read) {
         // The places are far apart: each is fetched this many entries ahead.
         constexpr size_t kAhead = 16;
         if (read + kAhead < end) __builtin_prefetch(&facts[placeOf[read + kAhead]], 1);
-        facts[placeOf[read]] = batches_[b][read - first];
+        facts[placeOf[read]] = batch[read - first];
       }
     });
   }
 
  private:
-  static constexpr size_t kBatchBytes = DirectoryNames::kReadBatch * sizeof(EntryFacts);
+  // The facts are kept in blocks of many batches, each in pages of its
+  // own: giving each batch back on its own would take a host call, which
+  // stops every thread a moment, for every few thousand entries.
+  static constexpr size_t kBlockBatches = 64;
+  static constexpr size_t kBlockBytes =
+      kBlockBatches * DirectoryNames::kReadBatch * sizeof(EntryFacts);
   static constexpr size_t kStatPiece = 1024;
+  static constexpr size_t kStatTake = 64;
+
+  struct Batch {
+    explicit Batch(std::vector<const char*> names) : Names(std::move(names)) {}
+    const std::vector<const char*> Names;
+    std::atomic<size_t> Next{0};  // the first name no job has taken
+  };
 
   int dirFd_;
   uint8_t attr_;
   const DirectoryNames& names_;
-  std::vector<EntryFacts*> batches_;
+  std::vector<EntryFacts*> blocks_;
+  size_t batches_ = 0;  // batches handed on
   JobQueue stats_;
 };
 

@@ -6,21 +6,33 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <system_error>
 
 namespace {
 
 constexpr unsigned kMaxWorkThreads = 8;
 
-// Starts up to count helpers running body; fewer when the host gives no
-// more threads (the work gets done all the same).
-void StartHelpers(unsigned count, const std::function<void()>& body,
-                  std::vector<std::thread>& helpers) {
-  for (unsigned t = 0; t < count; ++t) {
-    std::thread helper;
-    if (!StartWithSignalsBlocked(helper, body)) break;
-    helpers.push_back(std::move(helper));
-  }
+// A helper that runs out of work looks for more a while before it sleeps:
+// the runs of work of one scan follow each other closely, and a helper
+// woken from its sleep can take a tenth of a millisecond to start (on a
+// virtual machine), which is most of a short run.
+constexpr auto kLookFor = std::chrono::milliseconds(1);
+
+// Returns once found() or after kLookFor, giving the core to any other
+// thread that wants it meanwhile.
+template <typename Found>
+void LookAWhile(const Found& found) {
+  auto until = std::chrono::steady_clock::now() + kLookFor;
+  while (!found() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+// Locks lock's mutex, trying a while before it waits: the helpers that find
+// work all want the mutex at once, for a moment each, and one that waits
+// for it sleeps.
+void LockSoon(std::unique_lock<std::mutex>& lock) {
+  LookAWhile([&lock] { return lock.try_lock(); });
+  if (!lock.owns_lock()) lock.lock();
 }
 
 }  // namespace
@@ -45,6 +57,16 @@ unsigned WorkThreads() {
   return std::clamp(count, 1u, kMaxWorkThreads);
 }
 
+// Work that helpers of the pool take part in: each runs Take once.
+struct HelperTask {
+  explicit HelperTask(const std::function<void()>& take) : Take(take) {}
+  const std::function<void()>& Take;
+  unsigned Wanted = 0;   // helpers it may still take
+  unsigned Offered = 0;  // helpers asked for in all
+  unsigned Running = 0;
+  bool Queued = false;
+};
+
 namespace {
 
 // Helper threads kept for the rest of the process, so that the many short
@@ -52,59 +74,84 @@ namespace {
 // Never destroyed: its helpers wait on it until the process ends.
 class HelperPool {
  public:
-  // Runs take on the caller's thread and on up to helpers idle helpers,
-  // and returns once every helper that took part is done with it. A helper
-  // may run a take that itself calls Run: the caller never waits for a
-  // helper that has not joined.
-  void Run(unsigned helpers, const std::function<void()>& take) {
-    Task task{&take, helpers};
-    if (helpers > 0) {
-      std::lock_guard<std::mutex> lock(mutex_);
+  // Lets more idle helpers (up to more, started as needed) take part in
+  // task, from now until Withdraw.
+  void Offer(HelperTask& task, unsigned more) {
+    if (more == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    task.Wanted += more;
+    task.Offered += more;
+    if (!task.Queued) {
       tasks_.push_back(&task);
-      while (started_ < std::min(helpers, limit_)) {
-        std::thread helper;
-        if (!StartWithSignalsBlocked(helper, [this] { Serve(); })) {
-          limit_ = started_;  // the host gives no more threads
-          break;
-        }
-        helper.detach();
-        ++started_;
-      }
-      ready_.notify_all();
+      task.Queued = true;
+      queued_.store(tasks_.size(), std::memory_order_relaxed);
     }
-    take();
-    if (helpers == 0) return;
+    while (started_ < std::min(task.Offered, limit_)) {
+      std::thread helper;
+      if (!StartWithSignalsBlocked(helper, [this] { Serve(); })) {
+        limit_ = started_;  // the host gives no more threads
+        break;
+      }
+      helper.detach();
+      ++started_;
+    }
+    ready_.notify_all();
+  }
+
+  // No more helpers take part in task; returns once every one that took
+  // part is done with it. The caller never waits for a helper that has not
+  // joined, so a helper may run a task that itself offers one.
+  void Withdraw(HelperTask& task) {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto waiting = std::find(tasks_.begin(), tasks_.end(), &task);
-    if (waiting != tasks_.end()) tasks_.erase(waiting);
+    if (task.Queued) Unqueue(task);
     done_.wait(lock, [&task] { return task.Running == 0; });
   }
 
- private:
-  struct Task {
-    const std::function<void()>* Take;
-    unsigned Wanted;  // helpers it may still take
-    unsigned Running = 0;
-  };
+  // Runs take on the caller's thread and on up to helpers idle helpers,
+  // and returns once every helper that took part is done with it.
+  void Run(unsigned helpers, const std::function<void()>& take) {
+    if (helpers == 0) {
+      take();
+      return;
+    }
+    HelperTask task(take);
+    Offer(task, helpers);
+    take();
+    Withdraw(task);
+  }
 
+ private:
   void Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      ready_.wait(lock, [this] { return !tasks_.empty(); });
-      Task* task = tasks_.front();
-      if (--task->Wanted == 0) tasks_.pop_front();
+      if (tasks_.empty()) {
+        lock.unlock();
+        LookAWhile([this] { return queued_.load(std::memory_order_relaxed) > 0; });
+        LockSoon(lock);
+        ready_.wait(lock, [this] { return !tasks_.empty(); });
+      }
+      HelperTask* task = tasks_.front();
+      if (--task->Wanted == 0) Unqueue(*task);
       ++task->Running;
       lock.unlock();
-      (*task->Take)();
+      task->Take();
       lock.lock();
       if (--task->Running == 0) done_.notify_all();
     }
   }
 
+  // With mutex_ held.
+  void Unqueue(HelperTask& task) {
+    tasks_.erase(std::find(tasks_.begin(), tasks_.end(), &task));
+    task.Queued = false;
+    queued_.store(tasks_.size(), std::memory_order_relaxed);
+  }
+
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable done_;
-  std::deque<Task*> tasks_;  // tasks that would take more helpers
+  std::deque<HelperTask*> tasks_;  // tasks that would take more helpers
+  std::atomic<size_t> queued_{0};  // tasks_.size(), read without mutex_
   unsigned started_ = 0;
   unsigned limit_ = kMaxWorkThreads - 1;
 };
@@ -129,7 +176,10 @@ void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_
   Helpers().Run(unsigned(std::min<size_t>(WorkThreads(), pieces)) - 1, take);
 }
 
-JobQueue::JobQueue() : maxHelpers_(WorkThreads() - 1) {}
+JobQueue::JobQueue()
+    : runJobs_([this] { RunJobs(); }),
+      task_(std::make_unique<HelperTask>(runJobs_)),
+      maxHelpers_(WorkThreads() - 1) {}
 
 JobQueue::~JobQueue() { Finish(); }
 
@@ -137,17 +187,16 @@ void JobQueue::Put(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
+    toTake_.store(true, std::memory_order_relaxed);
     ready_.notify_one();
   }
   // A helper for each job after the first, so that as many run for the
   // same jobs every time (threads reserve address space, which a limit on
   // it may not allow): a single job (a small directory's) is done by the
   // caller alone, at Finish.
-  if (++given_ > 1 && helpers_.size() < maxHelpers_) {
-    size_t before = helpers_.size();
-    auto runJobs = [this] { RunJobs(); };
-    StartHelpers(1, runJobs, helpers_);
-    if (helpers_.size() == before) maxHelpers_ = before;  // the host gives no more
+  if (++given_ > 1 && asked_ < maxHelpers_) {
+    ++asked_;
+    Helpers().Offer(*task_, 1);
   }
 }
 
@@ -155,11 +204,11 @@ void JobQueue::Finish() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
+    toTake_.store(true, std::memory_order_relaxed);
     ready_.notify_all();
   }
   RunJobs();
-  for (std::thread& helper : helpers_) helper.join();
-  helpers_.clear();
+  Helpers().Withdraw(*task_);
 }
 
 void JobQueue::RunJobs() {
@@ -167,10 +216,16 @@ void JobQueue::RunJobs() {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      if (!finished_ && jobs_.empty()) {
+        lock.unlock();
+        LookAWhile([this] { return toTake_.load(std::memory_order_relaxed); });
+        LockSoon(lock);
+      }
       ready_.wait(lock, [this] { return finished_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      toTake_.store(finished_ || !jobs_.empty(), std::memory_order_relaxed);
     }
     job();
   }

@@ -4,10 +4,12 @@
 #ifndef PLATFORM_PARALLEL_WORK_H_
 #define PLATFORM_PARALLEL_WORK_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,8 +30,10 @@ unsigned WorkThreads();
 // calls. work may call InPieces itself.
 void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work);
 
-// Jobs run on helper threads as they are given, in no fixed order; a
-// helper is started for each job given after the first, up to
+struct HelperTask;
+
+// Jobs run on helper threads as they are given, in no fixed order: for each
+// job given after the first one more of InPieces' helpers takes part, up to
 // WorkThreads() - 1. Finish (or the destructor) runs what is left on the
 // caller's thread too and waits for the rest. Put and Finish are called
 // from one thread.
@@ -51,9 +55,12 @@ class JobQueue {
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
   bool finished_ = false;
-  std::vector<std::thread> helpers_;
-  size_t maxHelpers_;
-  size_t given_ = 0;  // jobs given so far
+  std::atomic<bool> toTake_{false};  // a job or the finish, read without mutex_
+  std::function<void()> runJobs_;
+  std::unique_ptr<HelperTask> task_;  // what the helpers run: RunJobs
+  unsigned maxHelpers_;
+  unsigned asked_ = 0;  // helpers asked for so far
+  size_t given_ = 0;    // jobs given so far
 };
 
 #endif  // PLATFORM_PARALLEL_WORK_H_

@@ -54,4 +54,27 @@ TEST(ParallelWorkTest, AJobQueueRunsEveryJobOnceByFinish) {
   }
 }
 
+// Queues filled and finished inside the pieces of InPieces, on several
+// threads at once, with jobs that share out work of their own: the queues'
+// helpers are InPieces' helpers, busy elsewhere part of the time. Every
+// job is done once, and no Finish waits for a helper that is not coming.
+TEST(ParallelWorkTest, JobQueuesInsideInPiecesDoEachJobOnce) {
+  static constexpr size_t kQueues = 8, kJobs = 100, kPlaces = 64;
+  std::vector<std::atomic<int>> done(kQueues * kJobs * kPlaces);
+  for (int round = 0; round < 10; ++round) {
+    InPieces(kQueues, 1, [&](size_t queueAt, size_t) {
+      JobQueue queue;
+      for (size_t job = 0; job < kJobs; ++job) {
+        queue.Put([&done, queueAt, job] {
+          InPieces(kPlaces, 8, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) ++done[(queueAt * kJobs + job) * kPlaces + i];
+          });
+        });
+      }
+      queue.Finish();
+    });
+  }
+  for (size_t i = 0; i < done.size(); ++i) ASSERT_EQ(done[i], 10) << i;
+}
+
 }  // namespace
