@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <numeric>
@@ -53,6 +54,14 @@ class KeyTable {
       ++used_;
     }
     return slot.Value;
+  }
+
+  // Calls use(key, value) for every key in the table.
+  template <typename Use>
+  void ForEach(const Use& use) const {
+    for (const Slot& slot : slots_) {
+      if (slot.Used) use(slot.Key, slot.Value);
+    }
   }
 
   // The value for key, or nullptr.
@@ -114,6 +123,55 @@ class AliasMaker {
     return parts;
   }
 
+  // The numbers an alias takes with digits digits: from 10^(digits-1) to
+  // below 10^digits.
+  static uint32_t LowestNumber(uint32_t digits) { return kPowersOfTen[digits - 1]; }
+  static uint32_t HighestNumber(uint32_t digits) { return kPowersOfTen[digits] - 1; }
+
+  // The counter of the aliases made from parts with digits digits (1 to 7):
+  // their prefix, the digit count and the extension. Aliases of other parts
+  // share it where their prefix is the same.
+  static NameKey CounterKey(const NameKey& parts, uint32_t digits) {
+    const char* base = reinterpret_cast<const char*>(&parts);
+    size_t baseLength = 0;
+    while (baseLength < 6 && base[baseLength] != '\0') ++baseLength;
+    NameKey counterKey = parts;
+    char* counter = reinterpret_cast<char*>(&counterKey);
+    std::fill(counter + std::min<size_t>(baseLength, 7 - digits), counter + 7, '\0');
+    counter[7] = char('0' + digits);
+    return counterKey;
+  }
+
+  // The number of the alias form made from parts with digits digits, or 0
+  // when it is none of them.
+  static uint32_t NumberOf(const NameKey& parts, uint32_t digits, const char* form) {
+    const char* base = reinterpret_cast<const char*>(&parts);
+    size_t baseLength = 0, extLength = 0;
+    while (baseLength < 6 && base[baseLength] != '\0') ++baseLength;
+    while (extLength < 3 && base[8 + extLength] != '\0') ++extLength;
+    size_t prefixLength = std::min<size_t>(baseLength, 7 - digits);
+    DosForm lowest;
+    Spell(base, prefixLength, base + 8, extLength, digits, LowestNumber(digits), lowest);
+    uint32_t number = 0;
+    for (size_t i = 0; i < sizeof lowest.Chars; ++i) {
+      bool digit = i > prefixLength && i <= prefixLength + digits;
+      if (!digit && form[i] != lowest.Chars[i]) return 0;
+      if (digit && (form[i] < '0' || form[i] > '9')) return 0;
+      if (digit) number = number * 10 + uint32_t(form[i] - '0');
+    }
+    return number >= LowestNumber(digits) ? number : 0;
+  }
+
+  // Makes the next alias from parts take number next with digits digits
+  // (8: none left), as it would after the aliases of the names before it
+  // that share its counters: for numbering a directory's names in pieces.
+  void StartAt(const NameKey& parts, uint32_t digits, uint32_t next) {
+    firstLevel_.Emplace(parts, 1) = digits;
+    if (digits <= 7) next_.Emplace(CounterKey(parts, digits), next) = next;
+    lastLevel_ = nullptr;
+    lastNext_ = nullptr;
+  }
+
   // Writes the next alias made from parts to alias; the empty form only
   // when every alias of its kind is used. (Written in place, as it is made
   // for most names of a large directory.)
@@ -137,22 +195,12 @@ class AliasMaker {
       uint32_t high = kPowersOfTen[digits] - 1;
       size_t prefixLength = std::min<size_t>(baseLength, 7 - digits);
       if (lastNext_ == nullptr || lastNextDigits_ != digits) {
-        NameKey counterKey = parts;
-        char* counter = reinterpret_cast<char*>(&counterKey);
-        std::fill(counter + prefixLength, counter + 7, '\0');
-        counter[7] = char('0' + digits);
-        lastNext_ = &next_.Emplace(counterKey, kPowersOfTen[digits - 1]);
+        lastNext_ = &next_.Emplace(CounterKey(parts, digits), LowestNumber(digits));
         lastNextDigits_ = digits;
       }
       uint32_t& next = *lastNext_;
       while (next <= high) {
-        std::memset(alias.Chars, ' ', sizeof alias.Chars);
-        std::memcpy(alias.Chars, base, prefixLength);
-        alias.Chars[prefixLength] = '~';
-        for (uint32_t n = next++, i = digits; i > 0; --i, n /= 10) {
-          alias.Chars[prefixLength + i] = char('0' + n % 10);
-        }
-        std::memcpy(alias.Chars + 8, ext, extLength);
+        Spell(base, prefixLength, ext, extLength, digits, next++, alias);
         if (!taken_.Find(NameKey(alias))) return;
       }
     }
@@ -170,6 +218,19 @@ class AliasMaker {
       out[length++] = IsDosChar(c) ? UpperChar(c) : '_';
     }
     return length;
+  }
+
+  // Writes the alias of number with digits digits: the prefix, '~', the
+  // number, the extension.
+  static void Spell(const char* base, size_t prefixLength, const char* ext, size_t extLength,
+                    uint32_t digits, uint32_t number, DosForm& alias) {
+    std::memset(alias.Chars, ' ', sizeof alias.Chars);
+    std::memcpy(alias.Chars, base, prefixLength);
+    alias.Chars[prefixLength] = '~';
+    for (uint32_t n = number, i = digits; i > 0; --i, n /= 10) {
+      alias.Chars[prefixLength + i] = char('0' + n % 10);
+    }
+    std::memcpy(alias.Chars + 8, ext, extLength);
   }
 
   static constexpr uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
@@ -564,12 +625,22 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
   // counter and go on to a counter it shares: its counter takes at most a
   // number for each of its names and one for each name in taken (passed
   // over), kSixDigitNumbers in all.
-  std::vector<std::array<uint32_t, kGroupSlots>> slotCounts((count + kGroupPiece - 1) /
-                                                            kGroupPiece);
+  //
+  // A slot whose names all have the same parts (one group, of one base: a
+  // large directory's names mostly differ only after six characters) can
+  // be numbered in pieces side by side too: its j-th name takes the j-th
+  // number of its counters that no name in taken holds.
+  struct PieceGroups {
+    std::array<uint32_t, kGroupSlots> Counts;
+    std::array<NameKey, kGroupSlots> Parts;  // of the slot's first name here
+    std::bitset<kGroupSlots> Mixed;          // names of other parts too
+  };
+  std::vector<PieceGroups> pieceGroups((count + kGroupPiece - 1) / kGroupPiece);
   std::atomic<size_t> shapedNames{0};
   InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
-    std::array<uint32_t, kGroupSlots>& counts = slotCounts[begin / kGroupPiece];
-    counts.fill(0);
+    PieceGroups& groups = pieceGroups[begin / kGroupPiece];
+    groups.Counts.fill(0);
+    groups.Mixed.reset();
     size_t shapedHere = 0;
     for (size_t i = begin; i < end; ++i) {
       DosForm& form = dosNames[i];
@@ -578,45 +649,143 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
         if (*shaped.Find(NameKey(form)) == 1) continue;
         MarkAsParts(PartsOfShaped(form), form);
       }
-      ++counts[GroupSlot(form)];
+      size_t slot = GroupSlot(form);
+      if (groups.Counts[slot]++ == 0) {
+        groups.Parts[slot] = NameKey(form);
+      } else if (!(groups.Parts[slot] == NameKey(form))) {
+        groups.Mixed[slot] = true;
+      }
     }
     shapedNames += shapedHere;
   });
   std::array<uint32_t, kGroupSlots> slotTotals{};
-  for (const auto& counts : slotCounts) {
-    for (size_t slot = 0; slot < kGroupSlots; ++slot) slotTotals[slot] += counts[slot];
+  std::bitset<kGroupSlots> oneParts;
+  oneParts.set();
+  std::array<NameKey, kGroupSlots> slotParts;
+  std::array<bool, kGroupSlots> seen{};
+  for (const PieceGroups& groups : pieceGroups) {
+    for (size_t slot = 0; slot < kGroupSlots; ++slot) {
+      if (groups.Counts[slot] == 0) continue;
+      slotTotals[slot] += groups.Counts[slot];
+      if (groups.Mixed[slot] || (seen[slot] && !(slotParts[slot] == groups.Parts[slot]))) {
+        oneParts[slot] = false;
+      }
+      seen[slot] = true;
+      slotParts[slot] = groups.Parts[slot];
+    }
   }
-  // Each slot's groups go to one worker, the largest first to the least
-  // busy; all of them to one where a group could reach seven digits.
-  std::array<uint8_t, kGroupSlots> workerOf{};
-  bool sideBySide = std::all_of(slotTotals.begin(), slotTotals.end(), [&](uint32_t total) {
-    return total + shapedNames < kSixDigitNumbers;
-  });
   std::vector<size_t> slots;
   for (size_t slot = 0; slot < kGroupSlots; ++slot) {
     if (slotTotals[slot] > 0) slots.push_back(slot);
   }
   std::sort(slots.begin(), slots.end(),
             [&](size_t a, size_t b) { return slotTotals[a] > slotTotals[b]; });
+  bool sideBySide = std::all_of(slotTotals.begin(), slotTotals.end(), [&](uint32_t total) {
+    return total + shapedNames < kSixDigitNumbers;
+  });
   size_t toAlias = std::accumulate(slotTotals.begin(), slotTotals.end(), size_t{0});
-  size_t workers = std::min({size_t(WorkThreads()), slots.size(), toAlias / kNamesPerWorker + 1});
-  std::vector<size_t> load(sideBySide ? workers : 1);
+  size_t workers = std::min(size_t(WorkThreads()), toAlias / kNamesPerWorker + 1);
+  // A slot is cut into a piece for each worker where its names are many
+  // and its counters its own (all of them, when it is the only slot).
+  std::bitset<kGroupSlots> inPieces;
   for (size_t slot : slots) {
+    inPieces[slot] = workers > 1 && oneParts[slot] && slotTotals[slot] >= 2 * kNamesPerWorker &&
+                     (sideBySide || slots.size() == 1);
+  }
+  if (inPieces.none()) workers = sideBySide ? std::min(workers, slots.size()) : 1;
+  // Each slot's groups go to one worker, the largest first to the least
+  // busy; all of them to one where a group could reach seven digits and
+  // is not alone.
+  std::vector<size_t> load(workers);
+  std::array<uint8_t, kGroupSlots> workerOf{};
+  std::array<uint32_t, kGroupSlots> pieceNames{};  // of a slot in pieces
+  for (size_t slot : slots) {
+    if (inPieces[slot]) {
+      pieceNames[slot] = uint32_t((slotTotals[slot] + workers - 1) / workers);
+      for (size_t w = 0; w < workers; ++w) {
+        size_t first = std::min<size_t>(slotTotals[slot], w * pieceNames[slot]);
+        load[w] += std::min<size_t>(pieceNames[slot], slotTotals[slot] - first);
+      }
+    }
+  }
+  for (size_t slot : slots) {
+    if (inPieces[slot]) continue;
     size_t worker = size_t(std::min_element(load.begin(), load.end()) - load.begin());
     workerOf[slot] = uint8_t(worker);
     load[worker] += slotTotals[slot];
   }
   // Which worker numbers each name, told before any of them writes a form
-  // another one would have to read.
+  // another one would have to read; in a slot in pieces, by the name's
+  // place among the slot's names.
   constexpr uint8_t kNoWorker = 0xFF;
   std::vector<uint8_t> workerOfName(count);
+  std::vector<std::array<uint32_t, kGroupSlots>> slotPlaces(pieceGroups.size());
+  std::array<uint32_t, kGroupSlots> placed{};
+  for (size_t g = 0; g < pieceGroups.size(); ++g) {
+    slotPlaces[g] = placed;
+    for (size_t slot = 0; slot < kGroupSlots; ++slot) placed[slot] += pieceGroups[g].Counts[slot];
+  }
   InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
+    std::array<uint32_t, kGroupSlots>& places = slotPlaces[begin / kGroupPiece];
     for (size_t i = begin; i < end; ++i) {
-      workerOfName[i] = IsParts(dosNames[i]) ? workerOf[GroupSlot(dosNames[i])] : kNoWorker;
+      if (!IsParts(dosNames[i])) {
+        workerOfName[i] = kNoWorker;
+        continue;
+      }
+      size_t slot = GroupSlot(dosNames[i]);
+      workerOfName[i] =
+          inPieces[slot] ? uint8_t(places[slot]++ / pieceNames[slot]) : workerOf[slot];
     }
   });
+  // Where each piece of a slot starts: the numbers of the slot's counters
+  // that names in taken hold, by digit count, and then the number of the
+  // piece's first name among the others.
+  struct SlotInPieces {
+    size_t Slot;
+    NameKey Parts;
+    std::array<std::vector<uint32_t>, 8> Taken;  // by digit count, ascending
+  };
+  std::vector<SlotInPieces> slotsInPieces;
+  for (size_t slot : slots) {
+    if (!inPieces[slot]) continue;
+    NameKey parts = slotParts[slot];
+    reinterpret_cast<char*>(&parts)[kPartsMarkAt] = '\0';
+    slotsInPieces.push_back({slot, parts, {}});
+  }
+  if (!slotsInPieces.empty()) {
+    shaped.ForEach([&](const NameKey& key, uint32_t) {
+      const char* form = reinterpret_cast<const char*>(&key);
+      if (std::memchr(form, '~', 8) == nullptr) return;
+      for (SlotInPieces& slotInPieces : slotsInPieces) {
+        for (uint32_t digits = 1; digits <= 7; ++digits) {
+          uint32_t number = AliasMaker::NumberOf(slotInPieces.Parts, digits, form);
+          if (number != 0) slotInPieces.Taken[digits].push_back(number);
+        }
+      }
+    });
+  }
+  for (SlotInPieces& slotInPieces : slotsInPieces) {
+    for (std::vector<uint32_t>& numbers : slotInPieces.Taken)
+      std::sort(numbers.begin(), numbers.end());
+  }
   InPieces(load.size(), 1, [&](size_t worker, size_t) {
     AliasMaker aliases(shaped);
+    for (const SlotInPieces& slotInPieces : slotsInPieces) {
+      size_t before = worker * size_t(pieceNames[slotInPieces.Slot]);
+      uint32_t digits = 1;
+      for (; digits <= 7; ++digits) {
+        size_t free = AliasMaker::HighestNumber(digits) - AliasMaker::LowestNumber(digits) + 1 -
+                      slotInPieces.Taken[digits].size();
+        if (before < free) break;
+        before -= free;
+      }
+      uint32_t next = 0;
+      if (digits <= 7) {
+        next = AliasMaker::LowestNumber(digits) + uint32_t(before);
+        for (uint32_t number : slotInPieces.Taken[digits]) next += number <= next;
+      }
+      aliases.StartAt(slotInPieces.Parts, digits, next);
+    }
     for (size_t i = 0; i < count; ++i) {
       if (workerOfName[i] != worker) continue;
       DosForm& form = dosNames[i];

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -413,6 +415,59 @@ TEST(DosNamesTest, AliasesNumberedSideBySideAreThoseNumberedInOneRow) {
     for (const NamedEntry& entry : alone) {
       ASSERT_EQ(together[entry.HostName], entry.DosName) << entry.HostName;
     }
+  }
+}
+
+// Large groups of one base each, numbered in pieces side by side: the j-th
+// name of a group takes the j-th alias of its base that no 8.3 name of the
+// directory holds, through the digit counts, as numbered in a row; beside
+// a small group numbered whole.
+TEST(DosNamesTest, AGroupNumberedInPiecesIsNumberedAsInARow) {
+  struct Group {
+    std::string Format;  // of the host names, with the name's number
+    int Names;
+    std::string Base, Ext;  // of the aliases
+  };
+  // clang-format off
+  const std::vector<Group> groups = {
+      {"photograph %05d.jpg",    40000, "PHOTOG", "JPG"},
+      {"meeting notes %05d.txt", 30000, "MEETIN", "TXT"},
+      {"zebra photo %02d.png",   20,    "ZEBRAP", "PNG"},
+  };
+  // clang-format on
+  const std::vector<std::string> taken = {
+      "PHOTOG~5.JPG", "photo~42.jpg", "PHOT~123.JPG", "PHO~4567.JPG", "PH~12345.JPG",
+      "PHOTOG~0.JPG", "PHOT~012.JPG", "PHOTO~7.JPG",  "MEETIN~1.TXT", "MEET~100.TXT",
+      "ME~10000.TXT", "MEETI~99.TX",  "ZEBRAP~2.PNG"};
+  std::vector<std::string> hosts = taken;
+  std::map<std::string, std::string> expected;
+  std::set<std::string> takenUpper;
+  for (const std::string& name : taken) {
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+    takenUpper.insert(upper);
+    expected[name] = upper;
+  }
+  for (const Group& group : groups) {
+    std::vector<std::string> aliases;
+    for (int digits = 1, low = 1; digits <= 7 && int(aliases.size()) < group.Names;
+         ++digits, low *= 10) {
+      for (int n = low; n < low * 10 && int(aliases.size()) < group.Names; ++n) {
+        std::string alias =
+            group.Base.substr(0, 7 - digits) + "~" + std::to_string(n) + "." + group.Ext;
+        if (!takenUpper.count(alias)) aliases.push_back(alias);
+      }
+    }
+    for (int i = 0; i < group.Names; ++i) {
+      char host[64];
+      std::snprintf(host, sizeof host, group.Format.c_str(), i);
+      hosts.push_back(host);
+      expected[host] = aliases[i];
+    }
+  }
+  std::shuffle(hosts.begin(), hosts.end(), std::mt19937(5));
+  for (const NamedEntry& entry : DosNamesOf(hosts)) {
+    ASSERT_EQ(entry.DosName.str(), expected[entry.HostName]) << entry.HostName;
   }
 }
 
