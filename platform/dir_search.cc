@@ -139,9 +139,9 @@ class FactsAsRead {
   void Finish() { stats_.Finish(); }
 
   // After Finish: writes the facts of the entry read at place read to
-  // facts[placeOf[read]], on several threads, reading the batches in a row.
-  void PutInOrder(const uint32_t* placeOf, EntryFacts* facts) {
-    size_t count = names_.size();
+  // facts[placeOf[read]] for the count entries read, on several threads,
+  // reading the batches in a row.
+  void PutInOrder(size_t count, const uint32_t* placeOf, EntryFacts* facts) {
     InPieces(batches_, 1, [&](size_t b, size_t) {
       const EntryFacts* batch =
           blocks_[b / kBlockBatches] + b % kBlockBatches * DirectoryNames::kReadBatch;
@@ -229,18 +229,20 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   asRead->Finish();
   if (!read) return false;
   size_t count = names.size();
-  facts = std::make_unique<PageArray<EntryFacts>>(count);
   // By the order read; left unfilled, as the sort's threads write it whole.
   std::unique_ptr<uint32_t[]> placeOf(new uint32_t[count]);
   names.Sort(placeOf.get());
-  asRead->PutInOrder(placeOf.get(), facts->data());
-  asRead.reset();
   forms = std::make_unique<PageArray<DosForm>>(count);
   // The host names' hashes wait in the entries for the DOS names.
   listed = std::make_unique<PageArray<ListedEntry>>(count);
   names.NameInAddedOrder(forms->data(), placeOf.get(), [&](size_t added, const char* hostName) {
     (*listed)[added].Naming = HostNameHash(hostName);
   });
+  // The facts in order once the names' memory is given back: both at once
+  // would be the listing's peak.
+  facts = std::make_unique<PageArray<EntryFacts>>(count);
+  asRead->PutInOrder(count, placeOf.get(), facts->data());
+  asRead.reset();
   // An entry without a DOS name (every alias of its kind taken) is hashed
   // with the empty form, which no name asked about has.
   InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
