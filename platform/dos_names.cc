@@ -499,6 +499,36 @@ struct Keyed {
   uint32_t Added;
 };
 
+// Runs of at least this many are sorted by their keys' bytes (a radix
+// sort) rather than by comparing keys.
+constexpr size_t kRadixRun = 256;
+
+// Sorts run by Key, the lowest byte first, each byte's step a count and a
+// move of every entry, passing over the bytes that every key shares: for a
+// large run, fewer steps than a sort that compares, and no guessing.
+void SortByKey(Keyed* run, size_t count) {
+  std::array<std::array<uint32_t, 256>, 8> counts{};
+  for (size_t i = 0; i < count; ++i) {
+    for (int b = 0; b < 8; ++b) ++counts[b][uint8_t(run[i].Key >> (8 * b))];
+  }
+  std::unique_ptr<Keyed[]> scratch(new Keyed[count]);
+  Keyed* from = run;
+  Keyed* to = scratch.get();
+  for (int b = 0; b < 8; ++b) {
+    std::array<uint32_t, 256>& places = counts[b];
+    if (places[uint8_t(run[0].Key >> (8 * b))] == count) continue;
+    uint32_t placed = 0;
+    for (uint32_t& place : places) {
+      uint32_t names = place;
+      place = placed;
+      placed += names;
+    }
+    for (size_t i = 0; i < count; ++i) to[places[uint8_t(from[i].Key >> (8 * b))]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != run) std::copy(from, from + count, run);
+}
+
 // Sorts run, whose names agree on their first depth bytes, by the eight
 // bytes from depth on, and each group of equal keys by the next eight, and
 // so on (a string sort by words): the sort compares short keys in a row of
@@ -521,7 +551,11 @@ void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt) {
     if (count > 1 && (run[0].Key & 0xFF) != 0) SortFrom(run, count, depth + 8, nameAt);
     return;
   }
-  std::sort(run, run + count, [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+  if (count >= kRadixRun) {
+    SortByKey(run, count);
+  } else {
+    std::sort(run, run + count, [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+  }
   for (size_t begin = 0; begin < count;) {
     size_t end = begin + 1;
     while (end < count && run[end].Key == run[begin].Key) ++end;
