@@ -97,7 +97,9 @@ class FactsAsRead {
       : dirFd_(dirFd), attr_(attr), names_(names) {}
   ~FactsAsRead() {
     stats_.Finish();
-    for (EntryFacts* block : blocks_) FreePages(block, kBlockBytes);
+    for (EntryFacts* block : blocks_) {
+      if (block != nullptr) FreePages(block, kBlockBytes);
+    }
   }
   FactsAsRead(const FactsAsRead&) = delete;
   FactsAsRead& operator=(const FactsAsRead&) = delete;
@@ -140,11 +142,17 @@ class FactsAsRead {
 
   // After Finish: writes the facts of the entry read at place read to
   // facts[placeOf[read]] for the count entries read, on several threads,
-  // reading the batches in a row.
+  // reading the batches in a row. Each block is given back once its
+  // batches are put in order, while the threads are still at work on the
+  // others.
   void PutInOrder(size_t count, const uint32_t* placeOf, EntryFacts* facts) {
+    std::unique_ptr<std::atomic<size_t>[]> toPut(new std::atomic<size_t>[blocks_.size()]);
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+      toPut[k] = std::min(kBlockBatches, batches_ - k * kBlockBatches);
+    }
     InPieces(batches_, 1, [&](size_t b, size_t) {
-      const EntryFacts* batch =
-          blocks_[b / kBlockBatches] + b % kBlockBatches * DirectoryNames::kReadBatch;
+      EntryFacts*& block = blocks_[b / kBlockBatches];
+      const EntryFacts* batch = block + b % kBlockBatches * DirectoryNames::kReadBatch;
       size_t first = b * DirectoryNames::kReadBatch;
       size_t end = std::min(first + DirectoryNames::kReadBatch, count);
       for (size_t read = first; read < end; ++read) {
@@ -152,6 +160,10 @@ class FactsAsRead {
         constexpr size_t kAhead = 16;
         if (read + kAhead < end) __builtin_prefetch(&facts[placeOf[read + kAhead]], 1);
         facts[placeOf[read]] = batch[read - first];
+      }
+      if (--toPut[b / kBlockBatches] == 0) {
+        FreePages(block, kBlockBytes);
+        block = nullptr;
       }
     });
   }
