@@ -111,16 +111,16 @@ class AliasMaker {
   // directory, which no alias may equal.
   explicit AliasMaker(const KeyTable<uint32_t>& taken) : taken_(taken) {}
 
-  // What an alias of hostName is made from: its base, cleaned, in bytes 0-5
-  // and its extension in bytes 8-10, as in a form, NUL-filled.
-  static NameKey PartsOf(std::string_view hostName) {
+  // Writes what an alias of hostName is made from to parts: its base,
+  // cleaned, in bytes 0-5 and its extension in bytes 8-10, as in a form,
+  // NUL-filled. (Written in place, as it is for most names of a large
+  // directory.)
+  static void PartsOf(std::string_view hostName, DosForm& parts) {
     while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
     size_t dot = hostName.rfind('.');
-    NameKey parts;
-    char* base = reinterpret_cast<char*>(&parts);
-    Cleaned(hostName.substr(0, dot), base, 6);
-    if (dot != std::string_view::npos) Cleaned(hostName.substr(dot + 1), base + 8, 3);
-    return parts;
+    std::memset(parts.Chars, '\0', sizeof parts.Chars);
+    Cleaned(hostName.substr(0, dot), parts.Chars, 6);
+    if (dot != std::string_view::npos) Cleaned(hostName.substr(dot + 1), parts.Chars + 8, 3);
   }
 
   // The numbers an alias takes with digits digits: from 10^(digits-1) to
@@ -302,9 +302,9 @@ ShortStr<12> DosForm::Text() const {
   return ShortStr<12>(std::string_view(text, length));
 }
 
-// Stops at the first character that rules the shape out, as most long names
-// fail within nine characters.
+// Stops at the length or the first character that rules the shape out.
 bool FormOfName(std::string_view name, DosForm& form) {
+  if (name.size() > 12) return false;
   std::memset(form.Chars, ' ', sizeof form.Chars);
   size_t baseLength = 0, extLength = 0;
   bool dot = false;
@@ -626,7 +626,9 @@ void MarkAsParts(const NameKey& parts, DosForm& form) {
 // The first look at a name: its 8.3 form where it has the shape, else what
 // its alias is made from, marked as such.
 void LookAt(std::string_view name, DosForm& form) {
-  if (!FormOfName(name, form)) MarkAsParts(AliasMaker::PartsOf(name), form);
+  if (FormOfName(name, form)) return;
+  AliasMaker::PartsOf(name, form);
+  form.Chars[kPartsMarkAt] = kPartsMark;
 }
 
 // What an alias of an 8.3-shaped name is made from, by its form: as the
