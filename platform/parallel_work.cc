@@ -63,7 +63,7 @@ struct HelperTask {
   const std::function<void()>& Take;
   unsigned Wanted = 0;   // helpers it may still take
   unsigned Offered = 0;  // helpers asked for in all
-  unsigned Running = 0;
+  std::atomic<unsigned> Running{0};
   bool Queued = false;
 };
 
@@ -78,7 +78,8 @@ class HelperPool {
   // task, from now until Withdraw.
   void Offer(HelperTask& task, unsigned more) {
     if (more == 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    LockSoon(lock);
     task.Wanted += more;
     task.Offered += more;
     if (!task.Queued) {
@@ -102,8 +103,16 @@ class HelperPool {
   // part is done with it. The caller never waits for a helper that has not
   // joined, so a helper may run a task that itself offers one.
   void Withdraw(HelperTask& task) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    LockSoon(lock);
     if (task.Queued) Unqueue(task);
+    // Mostly the helpers are finishing their last piece: a caller that
+    // slept on done_ would be woken as slowly as a helper.
+    if (task.Running > 0) {
+      lock.unlock();
+      LookAWhile([&task] { return task.Running == 0; });
+      LockSoon(lock);
+    }
     done_.wait(lock, [&task] { return task.Running == 0; });
   }
 
@@ -135,7 +144,7 @@ class HelperPool {
       ++task->Running;
       lock.unlock();
       task->Take();
-      lock.lock();
+      LockSoon(lock);
       if (--task->Running == 0) done_.notify_all();
     }
   }
@@ -185,7 +194,8 @@ JobQueue::~JobQueue() { Finish(); }
 
 void JobQueue::Put(std::function<void()> job) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    LockSoon(lock);
     jobs_.push_back(std::move(job));
     toTake_.store(true, std::memory_order_relaxed);
     ready_.notify_one();
@@ -215,7 +225,8 @@ void JobQueue::RunJobs() {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+      LockSoon(lock);
       if (!finished_ && jobs_.empty()) {
         lock.unlock();
         LookAWhile([this] { return toTake_.load(std::memory_order_relaxed); });
