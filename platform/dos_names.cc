@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 #include "platform/internal/process.h"
@@ -504,16 +505,16 @@ struct Keyed {
 constexpr size_t kRadixRun = 256;
 
 // Sorts run by Key, the lowest byte first, each byte's step a count and a
-// move of every entry, passing over the bytes that every key shares: for a
-// large run, fewer steps than a sort that compares, and no guessing.
-void SortByKey(Keyed* run, size_t count) {
+// move of every entry into scratch (count entries) and back, passing over
+// the bytes that every key shares: for a large run, fewer steps than a
+// sort that compares, and no guessing.
+void SortByKey(Keyed* run, size_t count, Keyed* scratch) {
   std::array<std::array<uint32_t, 256>, 8> counts{};
   for (size_t i = 0; i < count; ++i) {
     for (int b = 0; b < 8; ++b) ++counts[b][uint8_t(run[i].Key >> (8 * b))];
   }
-  std::unique_ptr<Keyed[]> scratch(new Keyed[count]);
   Keyed* from = run;
-  Keyed* to = scratch.get();
+  Keyed* to = scratch;
   for (int b = 0; b < 8; ++b) {
     std::array<uint32_t, 256>& places = counts[b];
     if (places[uint8_t(run[0].Key >> (8 * b))] == count) continue;
@@ -535,7 +536,7 @@ void SortByKey(Keyed* run, size_t count) {
 // memory, never the names, and reads each name once per eight bytes, even
 // where many names share long beginnings ("photo 000001", "photo 000002").
 template <typename NameAt>
-void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt) {
+void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt, Keyed* scratch) {
   for (size_t i = 0; i < count; ++i) {
     const char* rest = nameAt(run[i].Ref) + depth;
     uint64_t key = 0;
@@ -548,11 +549,11 @@ void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt) {
   bool allEqual =
       std::all_of(run, run + count, [run](const Keyed& k) { return k.Key == run[0].Key; });
   if (allEqual) {
-    if (count > 1 && (run[0].Key & 0xFF) != 0) SortFrom(run, count, depth + 8, nameAt);
+    if (count > 1 && (run[0].Key & 0xFF) != 0) SortFrom(run, count, depth + 8, nameAt, scratch);
     return;
   }
   if (count >= kRadixRun) {
-    SortByKey(run, count);
+    SortByKey(run, count, scratch);
   } else {
     std::sort(run, run + count, [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
   }
@@ -561,16 +562,16 @@ void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt) {
     while (end < count && run[end].Key == run[begin].Key) ++end;
     // Equal keys whose last byte is a name's end are equal names.
     if (end - begin > 1 && (run[begin].Key & 0xFF) != 0) {
-      SortFrom(run + begin, end - begin, depth + 8, nameAt);
+      SortFrom(run + begin, end - begin, depth + 8, nameAt, scratch);
     }
     begin = end;
   }
 }
 
 // Sorts run by name, passing over at once the prefix that all its names
-// share.
+// share; scratch holds as many entries as run.
 template <typename NameAt>
-void SortRun(Keyed* run, size_t count, const NameAt& nameAt) {
+void SortRun(Keyed* run, size_t count, const NameAt& nameAt, Keyed* scratch) {
   if (count == 0) return;
   std::string_view first = nameAt(run[0].Ref);
   size_t common = first.size();
@@ -584,8 +585,48 @@ void SortRun(Keyed* run, size_t count, const NameAt& nameAt) {
     while (same < common && name[same] == first[same]) ++same;
     common = same;
   }
-  SortFrom(run, count, common, nameAt);
+  SortFrom(run, count, common, nameAt, scratch);
 }
+
+// Room for the runs of a sort's buckets, each with its scratch, one for
+// each thread at work on them: taken from the host and given back whole
+// when the sort is done, not kept in each thread's heap after.
+class SortRuns {
+ public:
+  explicit SortRuns(const std::vector<size_t>& bucketStart) {
+    size_t most = 0;
+    for (size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+      most = std::max(most, bucketStart[b + 1] - bucketStart[b]);
+    }
+    bytes_ = std::max<size_t>(1, 2 * most) * sizeof(Keyed);
+  }
+  ~SortRuns() {
+    for (Keyed* run : all_) FreePages(run, bytes_);
+  }
+  SortRuns(const SortRuns&) = delete;
+  SortRuns& operator=(const SortRuns&) = delete;
+
+  // Room for a bucket's run and its scratch, until given back.
+  Keyed* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+      all_.push_back(static_cast<Keyed*>(MapPages(bytes_)));
+      return all_.back();
+    }
+    Keyed* run = free_.back();
+    free_.pop_back();
+    return run;
+  }
+  void Give(Keyed* run) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(run);
+  }
+
+ private:
+  size_t bytes_;
+  std::mutex mutex_;
+  std::vector<Keyed*> all_, free_;
+};
 
 // The names are put into their buckets in pieces of this many.
 constexpr size_t kSortPiece = 16384;
@@ -897,33 +938,35 @@ void DirectoryNames::Sort(uint32_t* placeOf) {
     }
   }
   bucketStart[buckets] = placed;
-  // The names' places in the order added, bucket by bucket; then each
-  // bucket sorted by itself.
+  // The names' places in the order added and their refs, bucket by
+  // bucket (so the refs in the order added can go); then each bucket
+  // sorted by itself, writing its names' refs in their new order, and
+  // their places.
   std::unique_ptr<uint32_t[]> order(new uint32_t[count]);
+  std::vector<uint32_t> sorted(count);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
     size_t* places = piecePlaces.data() + begin / kSortPiece * buckets;
-    for (size_t i = begin; i < end; ++i) order[places[bucketOf[i]]++] = uint32_t(i);
+    for (size_t i = begin; i < end; ++i) {
+      size_t place = places[bucketOf[i]]++;
+      order[place] = uint32_t(i);
+      sorted[place] = refs_[i];
+    }
   });
   bucketOf.reset();
-  // Each bucket's sort writes its names' refs in their new order, and
-  // their places.
-  std::vector<uint32_t> sorted(count);
+  std::vector<uint32_t>().swap(refs_);
+  SortRuns runs(bucketStart);
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
     uint32_t* added = order.get() + bucketStart[bucket];
-    std::vector<Keyed> run(bucketStart[bucket + 1] - bucketStart[bucket]);
-    // The refs of a range lie far apart: each is fetched this many places
-    // ahead of its use (and its name, by SortRun).
-    constexpr size_t kAhead = 16;
-    for (size_t k = 0; k < run.size(); ++k) {
-      if (k + kAhead < run.size()) __builtin_prefetch(&refs_[added[k + kAhead]]);
-      run[k] = {0, refs_[added[k]], added[k]};
-    }
-    SortRun(run.data(), run.size(), nameAt);
     uint32_t* refs = sorted.data() + bucketStart[bucket];
-    for (size_t k = 0; k < run.size(); ++k) {
+    size_t names = bucketStart[bucket + 1] - bucketStart[bucket];
+    Keyed* run = runs.Take();
+    for (size_t k = 0; k < names; ++k) run[k] = {0, refs[k], added[k]};
+    SortRun(run, names, nameAt, run + names);
+    for (size_t k = 0; k < names; ++k) {
       refs[k] = run[k].Ref;
       if (placeOf) placeOf[run[k].Added] = uint32_t(bucketStart[bucket] + k);
     }
+    runs.Give(run);
   });
   refs_.swap(sorted);
 }
