@@ -688,9 +688,18 @@ NameKey PartsOfShaped(const DosForm& form) {
 void NameLookedAt(DosForm* dosNames, size_t count) {
   // The upper-case forms of the 8.3-shaped names, with how often each
   // occurs: a form that two names share (but for case) is no one's name.
+  // They are found on several threads, where a large directory may have
+  // none, and counted in byte order.
+  std::vector<std::vector<uint32_t>> shapedAt((count + kGroupPiece - 1) / kGroupPiece);
+  InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
+    std::vector<uint32_t>& at = shapedAt[begin / kGroupPiece];
+    for (size_t i = begin; i < end; ++i) {
+      if (!IsParts(dosNames[i])) at.push_back(uint32_t(i));
+    }
+  });
   KeyTable<uint32_t> shaped;
-  for (size_t i = 0; i < count; ++i) {
-    if (!IsParts(dosNames[i])) ++shaped.Emplace(NameKey(dosNames[i]), 0);
+  for (const std::vector<uint32_t>& at : shapedAt) {
+    for (uint32_t i : at) ++shaped.Emplace(NameKey(dosNames[i]), 0);
   }
   // Names that share their form but for case take aliases made from their
   // host names: they are marked as parts too. Then the aliases, numbered in
