@@ -201,19 +201,22 @@ struct [[gnu::packed]] ListedEntry {
 
 uint64_t HostNameHash(std::string_view hostName) { return std::hash<std::string_view>{}(hostName); }
 
-// The DOS name with the host name's hash (HostNameHash), hashed: no copy of
-// the names.
-uint64_t NamingHash(const DosForm& dosName, uint64_t hostHash) {
-  char both[sizeof dosName.Chars + sizeof(uint64_t)];
-  std::memcpy(both, dosName.Chars, sizeof dosName.Chars);
-  std::memcpy(both + sizeof dosName.Chars, &hostHash, sizeof hostHash);
-  return std::hash<std::string_view>{}(std::string_view(both, sizeof both));
+uint64_t DosFormHash(const DosForm& dosName) {
+  return std::hash<std::string_view>{}(std::string_view(dosName.Chars, sizeof dosName.Chars));
 }
 
-uint32_t DosNameHash(const DosForm& dosName) {
-  return uint32_t(
-      std::hash<std::string_view>{}(std::string_view(dosName.Chars, sizeof dosName.Chars)));
+// The DOS name's hash (DosFormHash) and the host name's (HostNameHash),
+// mixed so that each bit of either moves about half of the result's: no
+// copy of the names, and one hash of the DOS name for both of an entry's
+// hashes. For one DOS name, two host names meet only where their hashes do.
+uint64_t NamingHash(uint64_t dosHash, uint64_t hostHash) {
+  uint64_t mixed = dosHash ^ (hostHash * 0x9E3779B97F4A7C15ull);
+  mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDull;
+  mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return mixed ^ (mixed >> 33);
 }
+
+uint32_t DosNameHash(uint64_t dosHash) { return uint32_t(dosHash); }
 
 // A search's entries are made ready for reporting in pieces of this many.
 constexpr size_t kReportPiece = 4096;
@@ -264,7 +267,8 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
       if (added + kAhead < end) __builtin_prefetch(&(*forms)[placeOf[added + kAhead]]);
       const DosForm& dosName = (*forms)[placeOf[added]];
       ListedEntry& entry = (*listed)[added];
-      entry = {NamingHash(dosName, entry.Naming), DosNameHash(dosName)};
+      uint64_t dosHash = DosFormHash(dosName);
+      entry = {NamingHash(dosHash, entry.Naming), DosNameHash(dosHash)};
     }
   });
   size_t pieces = (count + kReportPiece - 1) / kReportPiece;
@@ -299,7 +303,7 @@ struct Listing {
   bool WasNamed(std::string_view dosName, std::string_view hostName) const {
     DosForm form;
     if (!FormOfName(dosName, form)) return false;
-    uint64_t wanted = NamingHash(form, HostNameHash(hostName));
+    uint64_t wanted = NamingHash(DosFormHash(form), HostNameHash(hostName));
     return std::any_of(Entries->data(), Entries->data() + Entries->size(),
                        [wanted](const ListedEntry& entry) { return entry.Naming == wanted; });
   }
@@ -310,7 +314,7 @@ struct Listing {
   bool WasListed(std::string_view dosName) const {
     DosForm form;
     if (!FormOfName(dosName, form)) return false;
-    uint32_t wanted = DosNameHash(form);
+    uint32_t wanted = DosNameHash(DosFormHash(form));
     return std::any_of(Entries->data(), Entries->data() + Entries->size(),
                        [wanted](const ListedEntry& entry) { return entry.DosName == wanted; });
   }
