@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <bitset>
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,8 @@ class KeyTable {
       if (slot.Used) use(slot.Key, slot.Value);
     }
   }
+
+  bool empty() const { return used_ == 0; }
 
   // The value for key, or nullptr.
   const Mapped* Find(const NameKey& key) const {
@@ -202,7 +205,9 @@ class AliasMaker {
       uint32_t& next = *lastNext_;
       while (next <= high) {
         Spell(base, prefixLength, ext, extLength, digits, next++, alias);
-        if (!taken_.Find(NameKey(alias))) return;
+        // (The key is read back from the alias only where a name may be
+        // taken.)
+        if (taken_.empty() || !taken_.Find(NameKey(alias))) return;
       }
     }
     alias = {};
@@ -638,6 +643,12 @@ constexpr size_t kNamePiece = 4096;
 // nor parts (bytes 6 and 7 are NUL).
 constexpr size_t kPartsMarkAt = 7;
 constexpr char kPartsMark = 1;
+// The bits of a NameKey's Low that hold the mark.
+constexpr uint64_t kPartsMarkBits = [] {
+  std::array<uint8_t, sizeof(uint64_t)> bytes{};
+  bytes[kPartsMarkAt] = 0xFF;
+  return std::bit_cast<uint64_t>(bytes);
+}();
 
 // Names to alias are counted in groups by slots of this many, in pieces of
 // this many names.
@@ -874,9 +885,12 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
     }
     for (size_t i = 0; i < count; ++i) {
       if (workerOfName[i] != worker) continue;
+      // The mark is taken off the key, not the form, which the alias
+      // overwrites: a byte written just before the key is read would
+      // hold the read up.
       DosForm& form = dosNames[i];
-      form.Chars[kPartsMarkAt] = '\0';
       NameKey parts(form);
+      parts.Low &= ~kPartsMarkBits;
       aliases.Make(parts, form);
     }
   });
