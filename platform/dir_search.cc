@@ -224,13 +224,14 @@ constexpr size_t kReportPiece = 4096;
 // Reads, names and stats the entries of the directory open as dirFd, and
 // hashes their naming: the stat calls, most of the cost of listing a large
 // directory, run on several threads while the names are read; the sort
-// puts the facts in the names' order; the naming reads the names in the
-// order they were read, hashing them and giving back their memory as it
-// goes, and the hashes are completed with the DOS names. Then, on the
-// threads too, whether the search reports each entry (found, named,
-// matching pattern) in its facts, and how many it reports of each piece of
-// kReportPiece entries in foundBefore: before each piece, and in all at
-// the end. False when the directory cannot be read.
+// tells each name's place; the naming reads the names in the order they
+// were read, hashing them and giving back their memory as it goes; then
+// the facts go to the names' places and the hashes are completed with the
+// DOS names. Then, on the threads too, whether the search reports each
+// entry (found, named, matching pattern) in its facts, and how many it
+// reports of each piece of kReportPiece entries in foundBefore: before
+// each piece, and in all at the end. False when the directory cannot be
+// read.
 bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
                  std::unique_ptr<PageArray<DosForm>>& forms,
                  std::unique_ptr<PageArray<EntryFacts>>& facts,

@@ -279,7 +279,7 @@ DosForm FixedForm(std::string_view text, bool isName) {
 
 // Names in the arena never straddle two chunks; a reference is the chunk's
 // number and the offset in it. A chunk is a quarter megabyte: the names are
-// taken chunk by chunk on several threads (TakeInAddedOrder), and a
+// taken chunk by chunk on several threads (NameInAddedOrder), and a
 // directory of a hundred thousand names makes a dozen.
 constexpr int kChunkBits = 18;
 constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
