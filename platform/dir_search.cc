@@ -470,7 +470,12 @@ void FoundEntries::ReadPart(size_t part, const ReadRoutine& use) {
   for (size_t i = begin; i < end; ++i) {
     EntryFacts facts = (*state.Facts)[i];
     if (!facts.Found) continue;
-    Report(rec, {facts.Attr, facts.Time, facts.Size, (*state.Forms)[i].Text()});
+    rec.Attr = facts.Attr;
+    rec.Time = facts.Time;
+    rec.Size = facts.Size;
+    // Not through Report: the name goes straight into the record in whole
+    // words, as a reader (the picker lowering it) loads it right after.
+    (*state.Forms)[i].PutText(rec.Name);
     use(rec);
   }
   Reading& reading = *reading_;

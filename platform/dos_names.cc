@@ -295,17 +295,43 @@ constexpr size_t kOwnPages = ~size_t{0};  // the block of a chunk with pages of 
 
 // Taken for every entry a search reports: one copy into the text.
 ShortStr<12> DosForm::Text() const {
-  char text[12];
-  size_t length = 0;
-  while (length < 8 && Chars[length] != ' ' && Chars[length] != '\0') {
-    text[length] = Chars[length];
-    ++length;
-  }
+  ShortStr<12> text;
+  PutText(text);
+  return text;
+}
+
+// The base ends at its first blank or NUL, the extension (when its first
+// character is neither) at its first blank: found as the lowest marked byte
+// of a word, where a byte is marked when it is zero, exact for the lowest.
+void DosForm::PutText(ShortStr<12>& text) const {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  auto zeroBytes = [](uint64_t word) { return (word - kOnes) & ~word & (kOnes * 0x80); };
+  auto lowBytes = [](int count) {
+    return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+  };
+  uint64_t base;
+  uint64_t ext = 0;
+  std::memcpy(&base, Chars, 8);
+  std::memcpy(&ext, Chars + 8, 3);
+  int baseLength = std::countr_zero(zeroBytes(base) | zeroBytes(base ^ (kOnes * ' '))) / 8;
+  // The text's first 8 bytes and its last 4.
+  uint64_t first = base & lowBytes(baseLength);
+  uint64_t rest = 0;
+  int length = baseLength;
   if (Chars[8] != ' ' && Chars[8] != '\0') {
-    text[length++] = '.';
-    for (int i = 8; i < 11 && Chars[i] != ' '; ++i) text[length++] = Chars[i];
+    // Byte 3 (past the extension) is marked too, and byte 0 is not looked at.
+    uint64_t ends = (zeroBytes(ext ^ (kOnes * ' ')) | 0x80000000) & ~uint64_t{0xFF};
+    int extLength = std::countr_zero(ends) / 8;
+    uint64_t dotExt = '.' | (ext & lowBytes(extLength)) << 8;
+    if (baseLength < 8) first |= dotExt << (8 * baseLength);
+    if (baseLength > 0) rest = dotExt >> (64 - 8 * baseLength);
+    length += 1 + extLength;
   }
-  return ShortStr<12>(std::string_view(text, length));
+  char whole[12];
+  std::memcpy(whole, &first, 8);
+  std::memcpy(whole + 8, &rest, 4);
+  text.AssignWhole(whole, length);
 }
 
 // Stops at the length or the first character that rules the shape out.

@@ -35,6 +35,10 @@ struct DosForm {
   bool empty() const { return Chars[0] == '\0'; }
   // The name as text: BASE.EXT, or BASE without an extension.
   ShortStr<12> Text() const;
+  // Puts the same text into text, built in registers and stored in whole
+  // words (AssignWhole), so that a reader right after (a scan's rows) does
+  // not wait on stores of single characters.
+  void PutText(ShortStr<12>& text) const;
   friend bool operator==(const DosForm&, const DosForm&) = default;
 };
 

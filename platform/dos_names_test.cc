@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/test_temp_tree.h"
+#include "strutil/string_routines.h"
 
 namespace {
 
@@ -33,6 +35,44 @@ TEST(DosNamesTest, ValidNamesAreShownInUpperCase) {
     std::string text = pair;
     size_t eq = text.find('=');
     EXPECT_EQ(DosNameFor(names, text.substr(0, eq)), text.substr(eq + 1)) << text;
+  }
+}
+
+// The text is built a word at a time: the base ends at its first blank or
+// NUL wherever that falls, the dot and the extension go in at any place,
+// and a row's lower-case name (LowerCase of the text) lowers A-Z only.
+TEST(DosNamesTest, AFormsTextAndItsRowNameFromTheWholeWords) {
+  struct Case {
+    const char* Chars;  // the 11 characters of the form
+    const char* Text;
+    const char* Row;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"README     ", "README",       "readme"},
+      {"AUTOEXECBAT", "AUTOEXEC.BAT", "autoexec.bat"},
+      {"X       C  ", "X.C",          "x.c"},
+      {"X          ", "X",            "x"},
+      {"12345678   ", "12345678",     "12345678"},
+      {"0       001", "0.001",        "0.001"},
+      {"SOMELO~1TXT", "SOMELO~1.TXT", "somelo~1.txt"},
+      {"@[^_`   {} ", "@[^_`.{}",     "@[^_`.{}"},
+      {"AZ@[    Z_ ", "AZ@[.Z_",      "az@[.z_"},
+      {"ABCDEFGHI J", "ABCDEFGH.I",   "abcdefgh.i"},
+      {"\xc1\xe9Z     \xc9  ", "\xc1\xe9Z.\xc9", "\xc1\xe9z.\xc9"},
+      {"A\0\0\0\0\0\0\0\0\0\0", "A", "a"},
+      {"\0\0\0\0\0\0\0\0\0\0\0", "", ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    DosForm form;
+    std::memcpy(form.Chars, c.Chars, 11);
+    // A longer text there before leaves nothing behind.
+    ShortStr<12> text = "QQQQQQQQQQQQ";
+    form.PutText(text);
+    EXPECT_EQ(text, c.Text) << c.Text;
+    EXPECT_EQ(form.Text(), c.Text) << c.Text;
+    EXPECT_EQ(LowerCase(text), c.Row) << c.Text;
   }
 }
 

@@ -74,6 +74,15 @@ class ShortStr {
     length_ -= count;
   }
 
+  // Takes the first length characters of chars (length <= Capacity) by
+  // copying all Capacity bytes at once: a text built in registers goes in
+  // as whole words, which a reader right after loads without waiting on
+  // stores of single characters.
+  void AssignWhole(const char (&chars)[Capacity], int length) {
+    length_ = static_cast<unsigned char>(length);
+    std::memcpy(chars_, chars, Capacity);
+  }
+
   // Keeps the first n characters.
   void Truncate(int n) {
     if (n < length_) length_ = n < 0 ? 0 : n;

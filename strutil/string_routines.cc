@@ -151,7 +151,6 @@ uint64_t CapitalsIn(uint64_t word) {
 
 // A scan lowers one per row: the twelve characters as two words.
 ShortStr<12> LowerCase(const ShortStr<12>& text) {
-  ShortStr<12> lowered = text;
   const char* chars = text.view().data();
   uint64_t first;
   uint64_t rest = 0;
@@ -163,9 +162,14 @@ ShortStr<12> LowerCase(const ShortStr<12>& text) {
   uint64_t restMask = length <= 8 ? 0 : (uint64_t{1} << (8 * (length - 8))) - 1;
   first |= (CapitalsIn(first) & firstMask) >> 2;
   rest |= (CapitalsIn(rest) & restMask) >> 2;
-  std::memcpy(&lowered[0], &first, 8);
-  std::memcpy(&lowered[8], &rest, 4);
-  return lowered;
+  // Put in whole, not copied from text first: a copy of all of text would
+  // read it in other pieces than it was stored in.
+  char lowered[12];
+  std::memcpy(lowered, &first, 8);
+  std::memcpy(lowered + 8, &rest, 4);
+  ShortStr<12> result;
+  result.AssignWhole(lowered, length);
+  return result;
 }
 
 ShortStr<> RightChars(ShortStr<> text, int16_t n) {
