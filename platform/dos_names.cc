@@ -992,7 +992,7 @@ void DirectoryNames::Sort(uint32_t* placeOf) {
   // sorted by itself, writing its names' refs in their new order, and
   // their places.
   std::unique_ptr<uint32_t[]> order(new uint32_t[count]);
-  std::vector<uint32_t> sorted(count);
+  Refs sorted(count);
   InPieces(count, kSortPiece, [&](size_t begin, size_t end) {
     size_t* places = piecePlaces.data() + begin / kSortPiece * buckets;
     for (size_t i = begin; i < end; ++i) {
@@ -1002,7 +1002,7 @@ void DirectoryNames::Sort(uint32_t* placeOf) {
     }
   });
   bucketOf.reset();
-  std::vector<uint32_t>().swap(refs_);
+  Refs().swap(refs_);
   SortRuns runs(bucketStart);
   InPieces(buckets, 1, [&](size_t bucket, size_t) {
     uint32_t* added = order.get() + bucketStart[bucket];
@@ -1039,7 +1039,7 @@ void DirectoryNames::Name(DosForm* dosNames) const {
 void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf,
                                       const TakeRoutine& use) {
   size_t count = refs_.size();
-  std::vector<uint32_t>().swap(refs_);
+  Refs().swap(refs_);
   std::vector<Arena::Chunk>& chunks = arena_->Chunks;
   std::vector<Arena::Block>& blocks = arena_->Blocks;
   std::unique_ptr<std::atomic<size_t>[]> chunksLeft(new std::atomic<size_t>[blocks.size()]);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "strutil/short_str.h"
@@ -107,8 +108,28 @@ class DirectoryNames {
   uint8_t* BatchRanges();
   void FreeRanges();
 
+  // Leaves the elements a vector is made with unfilled: the sort's refs
+  // are all written on its threads, and a fill first would cost the caller
+  // 4 MB of writes at a million names.
+  template <typename T>
+  struct UnfilledAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnfilledAllocator<U>;
+    };
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+      if constexpr (sizeof...(Args) == 0) {
+        ::new (static_cast<void*>(at)) U;
+      } else {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+      }
+    }
+  };
+  using Refs = std::vector<uint32_t, UnfilledAllocator<uint32_t>>;
+
   std::unique_ptr<Arena> arena_;
-  std::vector<uint32_t> refs_;          // where each name is in the arena
+  Refs refs_;                           // where each name is in the arena
   std::vector<const char*> splitters_;  // see RangeOf
   // The names' ranges from the first full batch on, in blocks of pages of
   // their own (given back whole before the sort goes on).
