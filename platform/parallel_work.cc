@@ -17,7 +17,7 @@ constexpr unsigned kMaxWorkThreads = 8;
 // the runs of work of one scan follow each other closely, and a helper
 // woken from its sleep can take a tenth of a millisecond to start (on a
 // virtual machine), which is most of a short run.
-constexpr auto kLookFor = std::chrono::milliseconds(1);
+constexpr auto kLookFor = std::chrono::microseconds(100);
 
 // Returns once found() or after kLookFor, giving the core to any other
 // thread that wants it meanwhile.
