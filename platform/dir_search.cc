@@ -88,6 +88,16 @@ struct [[gnu::packed]] EntryFacts {
   bool Found;  // false: the search passes over the entry
 };
 
+// Reports a listed entry. The name goes straight into the record in whole
+// words (not through a Found), as a reader such as the picker, lowering it,
+// loads it right after.
+void ReportEntry(SearchRec& rec, const EntryFacts& facts, const DosForm& form) {
+  rec.Attr = facts.Attr;
+  rec.Time = facts.Time;
+  rec.Size = facts.Size;
+  form.PutText(rec.Name);
+}
+
 // The facts of a directory's entries in the order their names are read,
 // found by stat calls on helper threads while the names are still being
 // read, batch after batch.
@@ -470,12 +480,7 @@ void FoundEntries::ReadPart(size_t part, const ReadRoutine& use) {
   for (size_t i = begin; i < end; ++i) {
     EntryFacts facts = (*state.Facts)[i];
     if (!facts.Found) continue;
-    rec.Attr = facts.Attr;
-    rec.Time = facts.Time;
-    rec.Size = facts.Size;
-    // Not through Report: the name goes straight into the record in whole
-    // words, as a reader (the picker lowering it) loads it right after.
-    (*state.Forms)[i].PutText(rec.Name);
+    ReportEntry(rec, facts, (*state.Forms)[i]);
     use(rec);
   }
   Reading& reading = *reading_;
@@ -506,7 +511,7 @@ DosError FindNext(SearchRec& rec) {
     size_t i = progress->NextEntry++;
     EntryFacts facts = (*progress->Facts)[i];
     if (!facts.Found) continue;
-    Report(rec, {facts.Attr, facts.Time, facts.Size, (*progress->Forms)[i].Text()});
+    ReportEntry(rec, facts, (*progress->Forms)[i]);
     // What was read is given back in steps, so that a long listing read
     // into a list costs no more than the list.
     if (i >= progress->ReleasedBefore + kReleaseStep) {
