@@ -206,10 +206,12 @@ ShortStr<> GetDir(uint8_t drive) {
 }
 
 int32_t DiskFree(uint8_t drive) {
-  BeforeSlowWork();
   std::string root = DriveRoot(drive);
+  if (root.empty()) return -1;
+  // Only a mapped drive's host is asked: the other letters take no time.
+  BeforeSlowWork();
   struct statvfs fs;
-  if (root.empty() || statvfs(root.c_str(), &fs) != 0) return -1;
+  if (statvfs(root.c_str(), &fs) != 0) return -1;
   unsigned long long bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
   return static_cast<int32_t>(std::min<unsigned long long>(bytes, 2147483647));
 }

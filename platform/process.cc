@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -46,7 +45,6 @@ void RunEndRoutines(int code) {
 
 // False when standard output could not take what was written to it.
 bool FlushStandardOutput() {
-  std::cout.flush();
   bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   std::clearerr(stdout);
   return written;
