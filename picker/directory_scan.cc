@@ -181,7 +181,11 @@ void ScanDirectory() {
   ShowMessageBox(10, 10, "Searching directory...");
   RecycleList(FileList);
   RecycleList(PathList);
-  FoundEntries entries;
+  // The last scan's entries are given back by the next scan's search, not
+  // here: unmapping their memory (with its TLB shootdown over every thread
+  // that touched it, 0.3 ms and more) would hold up the frame that shows
+  // the rows. Never destroyed, as the end of the process needs no order.
+  static FoundEntries& entries = *new FoundEntries;
   if (FindAll(WithBackslash(s.CurrentDir) + s.Pattern, kAttrDirectory, entries) == 0) {
     std::vector<NodeRun> runs;
     size_t rows = NodesForRows(entries, runs);
