@@ -278,9 +278,8 @@ DosForm FixedForm(std::string_view text, bool isName) {
 }
 
 // Names in the arena never straddle two chunks; a reference is the chunk's
-// number and the offset in it. A chunk is a quarter megabyte: the names are
-// taken chunk by chunk on several threads (NameInAddedOrder), and a
-// directory of a hundred thousand names makes a dozen.
+// number and the offset in it. A chunk is a quarter megabyte: a directory
+// of a hundred thousand names makes a dozen.
 constexpr int kChunkBits = 18;
 constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
 constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
@@ -290,6 +289,9 @@ constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
 constexpr size_t kChunksPerBlock = 16;
 constexpr size_t kBlockBytes = kChunksPerBlock * kChunkBytes;
 constexpr size_t kOwnPages = ~size_t{0};  // the block of a chunk with pages of its own
+// The names are taken on several threads (NameInAddedOrder) in pieces of
+// a chunk, this many to a chunk.
+constexpr size_t kChunkPieces = 4;
 
 }  // namespace
 
@@ -676,10 +678,16 @@ constexpr uint64_t kPartsMarkBits = [] {
   return std::bit_cast<uint64_t>(bytes);
 }();
 
-// Names to alias are counted in groups by slots of this many, in pieces of
-// this many names.
+// Names to alias are counted in groups by slots of this many.
 constexpr size_t kGroupSlots = 1024;
-constexpr size_t kGroupPiece = 65536;
+// The passes over the forms before the numbering take count names in a
+// few pieces for each thread, of at least this many names: a piece keeps
+// a count for each slot.
+constexpr size_t kLeastGroupPiece = 8192;
+
+size_t GroupPiece(size_t count) {
+  return std::max(kLeastGroupPiece, count / (4 * WorkThreads()) + 1);
+}
 // A worker numbers at least about this many names, so that a small
 // directory's are numbered on the caller's thread alone.
 constexpr size_t kNamesPerWorker = 8192;
@@ -727,9 +735,10 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
   // occurs: a form that two names share (but for case) is no one's name.
   // They are found on several threads, where a large directory may have
   // none, and counted in byte order.
-  std::vector<std::vector<uint32_t>> shapedAt((count + kGroupPiece - 1) / kGroupPiece);
-  InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
-    std::vector<uint32_t>& at = shapedAt[begin / kGroupPiece];
+  const size_t groupPiece = GroupPiece(count);
+  std::vector<std::vector<uint32_t>> shapedAt((count + groupPiece - 1) / groupPiece);
+  InPieces(count, groupPiece, [&](size_t begin, size_t end) {
+    std::vector<uint32_t>& at = shapedAt[begin / groupPiece];
     for (size_t i = begin; i < end; ++i) {
       if (!IsParts(dosNames[i])) at.push_back(uint32_t(i));
     }
@@ -758,10 +767,10 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
     std::array<NameKey, kGroupSlots> Parts;  // of the slot's first name here
     std::bitset<kGroupSlots> Mixed;          // names of other parts too
   };
-  std::vector<PieceGroups> pieceGroups((count + kGroupPiece - 1) / kGroupPiece);
+  std::vector<PieceGroups> pieceGroups(shapedAt.size());
   std::atomic<size_t> shapedNames{0};
-  InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
-    PieceGroups& groups = pieceGroups[begin / kGroupPiece];
+  InPieces(count, groupPiece, [&](size_t begin, size_t end) {
+    PieceGroups& groups = pieceGroups[begin / groupPiece];
     groups.Counts.fill(0);
     groups.Mixed.reset();
     size_t shapedHere = 0;
@@ -848,8 +857,8 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
     slotPlaces[g] = placed;
     for (size_t slot = 0; slot < kGroupSlots; ++slot) placed[slot] += pieceGroups[g].Counts[slot];
   }
-  InPieces(count, kGroupPiece, [&](size_t begin, size_t end) {
-    std::array<uint32_t, kGroupSlots>& places = slotPlaces[begin / kGroupPiece];
+  InPieces(count, groupPiece, [&](size_t begin, size_t end) {
+    std::array<uint32_t, kGroupSlots>& places = slotPlaces[begin / groupPiece];
     for (size_t i = begin; i < end; ++i) {
       if (!IsParts(dosNames[i])) {
         workerOfName[i] = kNoWorker;
@@ -1039,15 +1048,36 @@ void DirectoryNames::Name(DosForm* dosNames) const {
 void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf,
                                       const TakeRoutine& use) {
   size_t count = refs_.size();
-  Refs().swap(refs_);
   std::vector<Arena::Chunk>& chunks = arena_->Chunks;
   std::vector<Arena::Block>& blocks = arena_->Blocks;
-  std::unique_ptr<std::atomic<size_t>[]> chunksLeft(new std::atomic<size_t>[blocks.size()]);
-  for (size_t b = 0; b < blocks.size(); ++b) chunksLeft[b] = blocks[b].Chunks;
-  InPieces(chunks.size(), 1, [&](size_t c, size_t) {
-    Arena::Chunk& chunk = chunks[c];
-    size_t added = chunk.First;
-    for (const char* name = chunk.Bytes; name < chunk.Bytes + chunk.End; ++added) {
+  // Each chunk is taken in pieces, cut at names found through their refs, so
+  // that a few chunks (a small directory's) keep every thread busy.
+  struct Piece {
+    size_t Chunk;
+    size_t Begin, End;  // in the chunk's bytes
+    size_t First;       // the place of its first name in the order added
+  };
+  std::vector<Piece> pieces;
+  std::unique_ptr<std::atomic<size_t>[]> piecesLeft(new std::atomic<size_t>[blocks.size()]());
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    const Arena::Chunk& chunk = chunks[c];
+    size_t names = (c + 1 < chunks.size() ? chunks[c + 1].First : count) - chunk.First;
+    size_t cuts = chunk.Block == kOwnPages ? 1 : std::min(kChunkPieces, names);
+    size_t begin = 0;
+    for (size_t k = 1; k <= cuts; ++k) {
+      size_t next = chunk.First + names * k / cuts;
+      size_t end = k == cuts ? chunk.End : refs_[placeOf[next]] & (kChunkBytes - 1);
+      pieces.push_back({c, begin, end, chunk.First + names * (k - 1) / cuts});
+      begin = end;
+    }
+    if (chunk.Block != kOwnPages) piecesLeft[chunk.Block] += cuts;
+  }
+  Refs().swap(refs_);
+  InPieces(pieces.size(), 1, [&](size_t p, size_t) {
+    const Piece& piece = pieces[p];
+    Arena::Chunk& chunk = chunks[piece.Chunk];
+    size_t added = piece.First;
+    for (const char* name = chunk.Bytes + piece.Begin; name < chunk.Bytes + piece.End; ++added) {
       // The forms are written far apart: each is fetched this many names
       // ahead.
       constexpr size_t kAhead = 16;
@@ -1057,11 +1087,11 @@ void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf
       use(added, name);
       name += hostName.size() + 1;
     }
-    // A block goes back with the last of its chunks taken.
+    // A block goes back with the last of its chunks' pieces taken.
     if (chunk.Block == kOwnPages) {
       FreePages(chunk.Bytes, chunk.Size);
       chunk.Bytes = nullptr;
-    } else if (--chunksLeft[chunk.Block] == 0) {
+    } else if (--piecesLeft[chunk.Block] == 0) {
       FreePages(blocks[chunk.Block].Bytes, kBlockBytes);
       blocks[chunk.Block].Bytes = nullptr;
     }
