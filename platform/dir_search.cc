@@ -98,6 +98,11 @@ void ReportEntry(SearchRec& rec, const EntryFacts& facts, const DosForm& form) {
   form.PutText(rec.Name);
 }
 
+// The facts of a directory's entries are read back after the read in pieces
+// of this many: half a batch, so that a small directory's batches make a few
+// pieces for each thread.
+constexpr size_t kReadBackPiece = DirectoryNames::kReadBatch / 2;
+
 // The facts of a directory's entries in the order their names are read,
 // found by stat calls on helper threads while the names are still being
 // read, batch after batch.
@@ -150,30 +155,31 @@ class FactsAsRead {
   // Waits for the stat calls, taking part in them.
   void Finish() { stats_.Finish(); }
 
-  // After Finish: writes the facts of the entry read at place read to
-  // facts[placeOf[read]] for the count entries read, on several threads,
-  // reading the batches in a row. Each block is given back once its
-  // batches are put in order, while the threads are still at work on the
-  // others.
-  void PutInOrder(size_t count, const uint32_t* placeOf, EntryFacts* facts) {
-    std::unique_ptr<std::atomic<size_t>[]> toPut(new std::atomic<size_t>[blocks_.size()]);
+  // After Finish: calls use(worker, begin, end, asRead) for the count
+  // entries read, in pieces of kReadBackPiece, with the facts of the entry
+  // read at place i in asRead[i - begin], on up to workers threads: each
+  // worker (below workers) uses its pieces one after another on one
+  // thread. Each block of facts is given back once its pieces are used,
+  // while the threads are still at work on the others.
+  void ReadBack(size_t count, size_t workers,
+                const std::function<void(size_t, size_t, size_t, const EntryFacts*)>& use) {
+    constexpr size_t kBlockNames = kBlockBatches * DirectoryNames::kReadBatch;
+    size_t pieces = (count + kReadBackPiece - 1) / kReadBackPiece;
+    std::unique_ptr<std::atomic<size_t>[]> toUse(new std::atomic<size_t>[blocks_.size()]);
     for (size_t k = 0; k < blocks_.size(); ++k) {
-      toPut[k] = std::min(kBlockBatches, batches_ - k * kBlockBatches);
+      size_t names = std::min(kBlockNames, count - k * kBlockNames);
+      toUse[k] = (names + kReadBackPiece - 1) / kReadBackPiece;
     }
-    InPieces(batches_, 1, [&](size_t b, size_t) {
-      EntryFacts*& block = blocks_[b / kBlockBatches];
-      const EntryFacts* batch = block + b % kBlockBatches * DirectoryNames::kReadBatch;
-      size_t first = b * DirectoryNames::kReadBatch;
-      size_t end = std::min(first + DirectoryNames::kReadBatch, count);
-      for (size_t read = first; read < end; ++read) {
-        // The places are far apart: each is fetched this many entries ahead.
-        constexpr size_t kAhead = 16;
-        if (read + kAhead < end) __builtin_prefetch(&facts[placeOf[read + kAhead]], 1);
-        facts[placeOf[read]] = batch[read - first];
-      }
-      if (--toPut[b / kBlockBatches] == 0) {
-        FreePages(block, kBlockBytes);
-        block = nullptr;
+    std::atomic<size_t> next{0};
+    InPieces(workers, 1, [&](size_t worker, size_t) {
+      for (size_t piece; (piece = next++) < pieces;) {
+        size_t begin = piece * kReadBackPiece;
+        EntryFacts*& block = blocks_[begin / kBlockNames];
+        use(worker, begin, std::min(begin + kReadBackPiece, count), block + begin % kBlockNames);
+        if (--toUse[begin / kBlockNames] == 0) {
+          FreePages(block, kBlockBytes);
+          block = nullptr;
+        }
       }
     });
   }
@@ -235,13 +241,12 @@ constexpr size_t kReportPiece = 4096;
 // hashes their naming: the stat calls, most of the cost of listing a large
 // directory, run on several threads while the names are read; the sort
 // tells each name's place; the naming reads the names in the order they
-// were read, hashing them and giving back their memory as it goes; then
-// the facts go to the names' places and the hashes are completed with the
-// DOS names. Then, on the threads too, whether the search reports each
-// entry (found, named, matching pattern) in its facts, and how many it
-// reports of each piece of kReportPiece entries in foundBefore: before
-// each piece, and in all at the end. False when the directory cannot be
-// read.
+// were read, hashing them and giving back their memory as it goes; then,
+// in one pass on the threads, the facts go to the names' places with
+// whether the search reports each entry (found, named, matching pattern),
+// and the hashes are completed with the DOS names. foundBefore tells how
+// many entries it reports before each piece of kReportPiece entries, and
+// in all at the end. False when the directory cannot be read.
 bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
                  std::unique_ptr<PageArray<DosForm>>& forms,
                  std::unique_ptr<PageArray<EntryFacts>>& facts,
@@ -265,35 +270,46 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
     (*listed)[added].Naming = HostNameHash(hostName);
   });
   // The facts in order once the names' memory is given back: both at once
-  // would be the listing's peak.
+  // would be the listing's peak. With them, in the same pass, the hashes
+  // completed with the DOS names (an entry without one, every alias of its
+  // kind taken, is hashed with the empty form, which no name asked about
+  // has) and whether each entry is found, counted by each worker in each
+  // piece of kReportPiece (a row of counts a worker, apart from the others'
+  // in memory).
   facts = std::make_unique<PageArray<EntryFacts>>(count);
-  asRead->PutInOrder(count, placeOf.get(), facts->data());
-  asRead.reset();
-  // An entry without a DOS name (every alias of its kind taken) is hashed
-  // with the empty form, which no name asked about has.
-  InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
-    for (size_t added = begin; added < end; ++added) {
-      // The forms are taken far apart: each is fetched this many names ahead.
-      constexpr size_t kAhead = 16;
-      if (added + kAhead < end) __builtin_prefetch(&(*forms)[placeOf[added + kAhead]]);
-      const DosForm& dosName = (*forms)[placeOf[added]];
-      ListedEntry& entry = (*listed)[added];
-      uint64_t dosHash = DosFormHash(dosName);
-      entry = {NamingHash(dosHash, entry.Naming), DosNameHash(dosHash)};
-    }
-  });
   size_t pieces = (count + kReportPiece - 1) / kReportPiece;
+  constexpr size_t kRowAlign = 64 / sizeof(uint32_t);
+  size_t row = (pieces + kRowAlign - 1) / kRowAlign * kRowAlign;
+  size_t workers = std::clamp<size_t>(count / kReadBackPiece, 1, WorkThreads());
+  std::vector<uint32_t> foundBy(workers * row);
+  asRead->ReadBack(
+      count, workers, [&](size_t worker, size_t begin, size_t end, const EntryFacts* factsRead) {
+        uint32_t* found = foundBy.data() + worker * row;
+        for (size_t added = begin; added < end; ++added) {
+          // The places are far apart: each is fetched this many entries ahead.
+          constexpr size_t kAhead = 16;
+          if (added + kAhead < end) {
+            __builtin_prefetch(&(*facts)[placeOf[added + kAhead]], 1);
+            __builtin_prefetch(&(*forms)[placeOf[added + kAhead]]);
+          }
+          size_t place = placeOf[added];
+          const DosForm& dosName = (*forms)[place];
+          EntryFacts entry = factsRead[added - begin];
+          entry.Found = entry.Found && !dosName.empty() && FormMatches(dosName, pattern);
+          (*facts)[place] = entry;
+          found[place / kReportPiece] += entry.Found;
+          ListedEntry& listedEntry = (*listed)[added];
+          uint64_t dosHash = DosFormHash(dosName);
+          listedEntry = {NamingHash(dosHash, listedEntry.Naming), DosNameHash(dosHash)};
+        }
+      });
+  asRead.reset();
   foundBefore.assign(pieces + 1, 0);
-  InPieces(count, kReportPiece, [&](size_t begin, size_t end) {
-    size_t found = 0;
-    for (size_t i = begin; i < end; ++i) {
-      EntryFacts& entry = (*facts)[i];
-      const DosForm& form = (*forms)[i];
-      entry.Found = entry.Found && !form.empty() && FormMatches(form, pattern);
-      found += entry.Found;
+  for (size_t k = 0; k < pieces; ++k) {
+    for (size_t worker = 0; worker < workers; ++worker) {
+      foundBefore[k + 1] += foundBy[worker * row + k];
     }
-    foundBefore[begin / kReportPiece + 1] = found;
-  });
+  }
   for (size_t k = 1; k <= pieces; ++k) foundBefore[k] += foundBefore[k - 1];
   return true;
 }
