@@ -290,7 +290,7 @@ constexpr size_t kChunksPerBlock = 16;
 constexpr size_t kBlockBytes = kChunksPerBlock * kChunkBytes;
 constexpr size_t kOwnPages = ~size_t{0};  // the block of a chunk with pages of its own
 // The names are taken on several threads (NameInAddedOrder) in pieces of
-// a chunk, this many to a chunk.
+// a chunk, at most this many to a chunk.
 constexpr size_t kChunkPieces = 4;
 
 }  // namespace
@@ -360,12 +360,21 @@ bool FormOfName(std::string_view name, DosForm& form) {
 // Chunks come straight from the host and go straight back to it, so that a
 // large directory's names cost no memory once the naming is gone.
 struct DirectoryNames::Arena {
+  // Where a piece of a chunk's names starts.
+  struct Cut {
+    uint32_t Offset;  // of its first name
+    uint32_t Added;   // the place of that name in the order added
+  };
   struct Chunk {
     char* Bytes;
     size_t Size;
     size_t End;    // of the names in it
     size_t First;  // the place of its first name in the order added
     size_t Block;  // in Blocks, or kOwnPages
+    // The pieces its names are taken in: from the first name at or after
+    // each kChunkPieces-th of its bytes.
+    std::array<Cut, kChunkPieces> Cuts;
+    size_t Pieces;
   };
   struct Block {
     char* Bytes;    // nullptr once given back
@@ -395,23 +404,32 @@ struct DirectoryNames::Arena {
       // Pages are taken from the host only as names are written to them. A
       // name longer than a chunk gets pages of its own.
       if (bytes > kChunkBytes) {
-        Chunks.push_back({static_cast<char*>(MapPages(bytes)), bytes, 0, added, kOwnPages});
+        Chunks.push_back({static_cast<char*>(MapPages(bytes)), bytes, 0, added, kOwnPages, {}, 0});
       } else {
         if (Blocks.empty() || Blocks.back().Chunks == kChunksPerBlock) {
           Blocks.push_back({static_cast<char*>(MapPages(kBlockBytes)), 0});
         }
         Block& block = Blocks.back();
-        Chunks.push_back(
-            {block.Bytes + block.Chunks++ * kChunkBytes, kChunkBytes, 0, added, Blocks.size() - 1});
+        Chunks.push_back({block.Bytes + block.Chunks++ * kChunkBytes,
+                          kChunkBytes,
+                          0,
+                          added,
+                          Blocks.size() - 1,
+                          {},
+                          0});
       }
       Used = 0;
     }
-    char* at = Chunks.back().Bytes + Used;
+    Chunk& chunk = Chunks.back();
+    if (chunk.Pieces < kChunkPieces && Used >= chunk.Pieces * (kChunkBytes / kChunkPieces)) {
+      chunk.Cuts[chunk.Pieces++] = {uint32_t(Used), uint32_t(added)};
+    }
+    char* at = chunk.Bytes + Used;
     std::memcpy(at, name.data(), name.size());
     at[name.size()] = '\0';
     uint32_t ref = uint32_t((Chunks.size() - 1) << kChunkBits | Used);
     Used += bytes;
-    Chunks.back().End = Used;
+    chunk.End = Used;
     return ref;
   }
 
@@ -1050,8 +1068,7 @@ void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf
   size_t count = refs_.size();
   std::vector<Arena::Chunk>& chunks = arena_->Chunks;
   std::vector<Arena::Block>& blocks = arena_->Blocks;
-  // Each chunk is taken in pieces, cut at names found through their refs, so
-  // that a few chunks (a small directory's) keep every thread busy.
+  // A few chunks (a small directory's) make pieces enough for every thread.
   struct Piece {
     size_t Chunk;
     size_t Begin, End;  // in the chunk's bytes
@@ -1061,16 +1078,11 @@ void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf
   std::unique_ptr<std::atomic<size_t>[]> piecesLeft(new std::atomic<size_t>[blocks.size()]());
   for (size_t c = 0; c < chunks.size(); ++c) {
     const Arena::Chunk& chunk = chunks[c];
-    size_t names = (c + 1 < chunks.size() ? chunks[c + 1].First : count) - chunk.First;
-    size_t cuts = chunk.Block == kOwnPages ? 1 : std::min(kChunkPieces, names);
-    size_t begin = 0;
-    for (size_t k = 1; k <= cuts; ++k) {
-      size_t next = chunk.First + names * k / cuts;
-      size_t end = k == cuts ? chunk.End : refs_[placeOf[next]] & (kChunkBytes - 1);
-      pieces.push_back({c, begin, end, chunk.First + names * (k - 1) / cuts});
-      begin = end;
+    for (size_t k = 0; k < chunk.Pieces; ++k) {
+      size_t end = k + 1 < chunk.Pieces ? chunk.Cuts[k + 1].Offset : chunk.End;
+      pieces.push_back({c, chunk.Cuts[k].Offset, end, chunk.Cuts[k].Added});
     }
-    if (chunk.Block != kOwnPages) piecesLeft[chunk.Block] += cuts;
+    if (chunk.Block != kOwnPages) piecesLeft[chunk.Block] += chunk.Pieces;
   }
   Refs().swap(refs_);
   InPieces(pieces.size(), 1, [&](size_t p, size_t) {
