@@ -121,25 +121,27 @@ class FactsAsRead {
 
   // Hands the stat calls of the next batch of names read (kReadBatch
   // names, but for the last batch) on to the helpers, a job for each
-  // kStatPiece names; with them, the names' ranges for the sort, if asked
-  // for (ranges). A job takes the batch's names a few at a time, with any
+  // kStatPiece names; with them, the sort's look at the names, if asked
+  // for (look). A job takes the batch's names a few at a time, with any
   // other job of the batch, so that the threads finish the last batches
   // read together, none left with a whole piece when the others are done.
-  void Stat(std::vector<const char*> names, uint8_t* ranges) {
+  void Stat(std::vector<const char*> names, DirectoryNames::BatchLook* look) {
     size_t inBlock = batches_ % kBlockBatches;
     if (inBlock == 0) blocks_.push_back(static_cast<EntryFacts*>(MapPages(kBlockBytes)));
     EntryFacts* facts = blocks_.back() + inBlock * DirectoryNames::kReadBatch;
     ++batches_;
     auto batch = std::make_shared<Batch>(std::move(names));
     for (size_t piece = 0; piece < batch->Names.size(); piece += kStatPiece) {
-      stats_.Put([this, facts, batch, ranges] {
+      stats_.Put([this, facts, batch, look] {
         const std::vector<const char*>& batchNames = batch->Names;
         for (;;) {
           size_t begin = batch->Next.fetch_add(kStatTake);
           if (begin >= batchNames.size()) return;
-          for (size_t i = begin; i < std::min(begin + kStatTake, batchNames.size()); ++i) {
+          size_t end = std::min(begin + kStatTake, batchNames.size());
+          // The names are at hand for the sort's look now.
+          if (look) names_.LookAtBatch(look, batchNames, begin, end);
+          for (size_t i = begin; i < end; ++i) {
             const char* name = batchNames[i];
-            if (ranges) ranges[i] = names_.RangeOf(name);
             struct stat st;
             if (name[0] == '.' || fstatat(dirFd_, name, &st, 0) != 0) continue;
             bool wanted = S_ISDIR(st.st_mode) ? (attr_ & kAttrDirectory) != 0 : S_ISREG(st.st_mode);
@@ -254,15 +256,16 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
                  std::vector<size_t>& foundBefore) {
   DirectoryNames names;
   auto asRead = std::make_unique<FactsAsRead>(dirFd, attr, names);
-  bool read = names.Read(dirFd, [&asRead](std::vector<const char*> batch, uint8_t* ranges) {
-    asRead->Stat(std::move(batch), ranges);
-  });
+  bool read =
+      names.Read(dirFd, [&asRead](std::vector<const char*> batch, DirectoryNames::BatchLook* look) {
+        asRead->Stat(std::move(batch), look);
+      });
   asRead->Finish();
   if (!read) return false;
   size_t count = names.size();
   // By the order read; left unfilled, as the sort's threads write it whole.
   std::unique_ptr<uint32_t[]> placeOf(new uint32_t[count]);
-  names.Sort(placeOf.get());
+  names.Place(placeOf.get());
   forms = std::make_unique<PageArray<DosForm>>(count);
   // The host names' hashes wait in the entries for the DOS names.
   listed = std::make_unique<PageArray<ListedEntry>>(count);

@@ -436,6 +436,14 @@ struct DirectoryNames::Arena {
   const char* At(uint32_t ref) const {
     return Chunks[ref >> kChunkBits].Bytes + (ref & (kChunkBytes - 1));
   }
+
+  // The ref of the name added after the one at ref.
+  uint32_t Next(uint32_t ref) const {
+    size_t chunk = ref >> kChunkBits;
+    size_t end = (ref & (kChunkBytes - 1)) + std::strlen(At(ref)) + 1;
+    if (end == Chunks[chunk].End) return uint32_t((chunk + 1) << kChunkBits);
+    return uint32_t(chunk << kChunkBits | end);
+  }
 };
 
 namespace {
@@ -452,8 +460,17 @@ constexpr size_t kSamplePerBucket = 16;
 // of it each.
 constexpr size_t kBatchSamplePerRange = 16;
 
+size_t SharedPrefix(const char* a, const char* b) {
+  size_t shared = 0;
+  while (a[shared] != '\0' && a[shared] == b[shared]) ++shared;
+  return shared;
+}
+
 // Splitters for kMaxSortBuckets ranges from a sample of batch.
-void ChooseSplitters(const std::vector<const char*>& batch, std::vector<const char*>& splitters) {
+// Also the bytes that all the names of each range share: those its
+// splitters share (none for the first and last range, open on one side).
+void ChooseSplitters(const std::vector<const char*>& batch, std::vector<const char*>& splitters,
+                     std::vector<uint32_t>& depths) {
   std::vector<const char*> sample;
   size_t step = batch.size() / (kMaxSortBuckets * kBatchSamplePerRange);
   for (size_t k = 0; k < batch.size(); k += step) sample.push_back(batch[k]);
@@ -461,12 +478,103 @@ void ChooseSplitters(const std::vector<const char*>& batch, std::vector<const ch
   for (size_t b = 1; b < kMaxSortBuckets; ++b) {
     splitters.push_back(sample[b * sample.size() / kMaxSortBuckets]);
   }
+  depths.assign(kMaxSortBuckets, 0);
+  for (size_t r = 1; r + 1 < kMaxSortBuckets; ++r) {
+    depths[r] = uint32_t(SharedPrefix(splitters[r - 1], splitters[r]));
+  }
+}
+
+// A Read with batches keeps the ref of every this many names.
+constexpr size_t kRefStep = 16;
+
+// The ranges a large directory's names are put in as they are read.
+constexpr size_t kRanges = kMaxSortBuckets;
+// A name's key in its batch, which orders the names of a range: in the
+// top byte, how far the name goes along the splitter it shares the more
+// with, past what the range's splitters share (up to kFurthest), and
+// which; then its next bytes; then its place in the batch in the low bits.
+// A name that goes further along the range's lower splitter comes before
+// one that goes less far, or goes along the upper one, and one that goes
+// further along the upper one after; names that go as far along the same
+// splitter share their beginnings up to there, and come in the order of
+// their bytes from there on.
+constexpr int kPlaceBits = 12;
+static_assert(DirectoryNames::kReadBatch == size_t{1} << kPlaceBits);
+constexpr uint64_t kPlaceMask = (uint64_t{1} << kPlaceBits) - 1;
+constexpr size_t kFurthest = 127;
+// The bytes of a name that a key holds whole.
+constexpr size_t kWholeKeyBytes = (64 - 8 - kPlaceBits) / 8;
+
+// The looked batches are kept in blocks of this many.
+constexpr size_t kLookedBlock = 64;
+
+// Eight bytes of a name from rest on, big-endian so that keys compare as
+// the bytes do; a name's end is a zero byte, which sorts a shorter name
+// first.
+uint64_t KeyOf(const char* rest) {
+  uint64_t key = 0;
+  for (int b = 0; b < 8 && rest[b] != '\0'; ++b) key |= uint64_t(uint8_t(rest[b])) << (56 - 8 * b);
+  return key;
 }
 
 }  // namespace
 
+// A batch's names as they are looked at, in the order read: filled on
+// several threads, then put in their ranges (a LookedBatch) by the thread
+// that looks at the last.
+struct DirectoryNames::BatchLook {
+  struct Keys {
+    uint64_t Key[kReadBatch];
+    uint8_t Range[kReadBatch];
+  };
+  BatchLook(size_t size, LookedBatch* looked, Keys* pending)
+      : Size(size), Looked(looked), Pending(pending) {}
+
+  const size_t Size;
+  LookedBatch* const Looked;
+  Keys* const Pending;          // until the batch is put in its ranges
+  std::atomic<size_t> Done{0};  // names looked at
+};
+
+// The room for the batches being looked at, a few at a time: taken from
+// the host, not from the heap, which would keep it after.
+class DirectoryNames::PendingKeys {
+ public:
+  PendingKeys() = default;
+  ~PendingKeys() {
+    for (BatchLook::Keys* keys : all_) FreePages(keys, sizeof(BatchLook::Keys));
+  }
+  PendingKeys(const PendingKeys&) = delete;
+  PendingKeys& operator=(const PendingKeys&) = delete;
+
+  BatchLook::Keys* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+      all_.push_back(static_cast<BatchLook::Keys*>(MapPages(sizeof(BatchLook::Keys))));
+      return all_.back();
+    }
+    BatchLook::Keys* keys = free_.back();
+    free_.pop_back();
+    return keys;
+  }
+  void Give(BatchLook::Keys* keys) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(keys);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<BatchLook::Keys*> all_, free_;
+};
+
+// A batch's keys range by range.
+struct DirectoryNames::LookedBatch {
+  uint64_t Keys[kReadBatch];
+  uint16_t RangeStart[kRanges + 1];
+};
+
 DirectoryNames::DirectoryNames() : arena_(std::make_unique<Arena>()) {}
-DirectoryNames::~DirectoryNames() { FreeRanges(); }
+DirectoryNames::~DirectoryNames() { FreeLooks(); }
 
 bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
   // Larger reads than readdir's take fewer calls into the host; the buffer
@@ -474,6 +582,18 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
   constexpr size_t kReadBytes = 256 * 1024;
   std::unique_ptr<char[]> buffer(new char[kReadBytes]);
   std::vector<const char*> batch;
+  // A looked batch's place among the looked ones, for the batch handed on.
+  auto look = [this](size_t size) -> BatchLook* {
+    if (splitters_.empty()) return nullptr;
+    if (!pending_) pending_ = std::make_unique<PendingKeys>();
+    size_t at = looks_.size() % kLookedBlock;
+    if (at == 0)
+      lookedBlocks_.push_back(
+          static_cast<LookedBatch*>(MapPages(kLookedBlock * sizeof(LookedBatch))));
+    looks_.push_back(
+        std::make_unique<BatchLook>(size, lookedBlocks_.back() + at, pending_->Take()));
+    return looks_.back().get();
+  };
   for (;;) {
     ssize_t bytes = getdents64(dirFd, buffer.get(), kReadBytes);
     if (bytes < 0) {
@@ -486,49 +606,95 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
       pos += entry->d_reclen;
       std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      Add(name);
-      if (!onBatch) continue;
-      batch.push_back(arena_->At(refs_.back()));
+      if (!onBatch) {
+        Add(name);
+        continue;
+      }
+      // The refs are found again where needed (KeepRefs).
+      uint32_t ref = arena_->Add(name, count_);
+      if (count_++ % kRefStep == 0) refSteps_.push_back(ref);
+      batch.push_back(arena_->At(ref));
       if (batch.size() == kReadBatch) {
-        if (splitters_.empty()) ChooseSplitters(batch, splitters_);
-        onBatch(std::move(batch), BatchRanges());
+        if (splitters_.empty()) ChooseSplitters(batch, splitters_, rangeDepths_);
+        onBatch(std::move(batch), look(kReadBatch));
         batch = {};
         batch.reserve(kReadBatch);
       }
     }
   }
-  if (!batch.empty()) onBatch(std::move(batch), BatchRanges());
+  if (!batch.empty()) {
+    size_t size = batch.size();
+    onBatch(std::move(batch), look(size));
+  }
   return true;
 }
 
-uint8_t DirectoryNames::RangeOf(const char* name) const {
-  return uint8_t(std::upper_bound(splitters_.begin(), splitters_.end(), name, NameBefore) -
-                 splitters_.begin());
+void DirectoryNames::LookAtBatch(BatchLook* look, const std::vector<const char*>& names,
+                                 size_t begin, size_t end) const {
+  BatchLook::Keys& pending = *look->Pending;
+  for (size_t i = begin; i < end; ++i) {
+    const char* name = names[i];
+    // A name's range is the number of splitters not after it.
+    size_t range = std::upper_bound(splitters_.begin(), splitters_.end(), name, NameBefore) -
+                   splitters_.begin();
+    pending.Range[i] = uint8_t(range);
+    size_t depth = rangeDepths_[range];
+    size_t lower = 0, upper = 0;
+    if (range > 0) lower = SharedPrefix(splitters_[range - 1] + depth, name + depth);
+    if (range + 1 < kRanges) upper = SharedPrefix(splitters_[range] + depth, name + depth);
+    // (The first range has no lower splitter, the last no upper one.)
+    bool alongLower = range + 1 == kRanges || (range > 0 && lower >= upper);
+    size_t along = std::min(alongLower ? lower : upper, kFurthest);
+    uint64_t side = alongLower ? kFurthest - along : kFurthest + 1 + along;
+    pending.Key[i] = side << 56 | KeyOf(name + depth + along) >> 8;
+  }
+  if (look->Done.fetch_add(end - begin) + (end - begin) < look->Size) return;
+  // The last of the batch's names: each range's keys in the order read.
+  LookedBatch& looked = *look->Looked;
+  std::array<uint16_t, kRanges> places{};
+  for (size_t i = 0; i < look->Size; ++i) ++places[pending.Range[i]];
+  uint16_t placed = 0;
+  for (size_t r = 0; r < kRanges; ++r) {
+    looked.RangeStart[r] = placed;
+    placed = uint16_t(placed + places[r]);
+    places[r] = looked.RangeStart[r];
+  }
+  looked.RangeStart[kRanges] = placed;
+  for (size_t i = 0; i < look->Size; ++i) {
+    looked.Keys[places[pending.Range[i]]++] = (pending.Key[i] & ~kPlaceMask) | i;
+  }
+  pending_->Give(look->Pending);
 }
 
-// The names' ranges are kept in blocks of this many.
-constexpr size_t kRangeBlock = 64 * DirectoryNames::kReadBatch;
-
-uint8_t* DirectoryNames::BatchRanges() {
-  if (splitters_.empty()) return nullptr;
-  size_t at = rangedNames_ % kRangeBlock;
-  if (at == 0) rangeBlocks_.push_back(static_cast<uint8_t*>(MapPages(kRangeBlock)));
-  rangedNames_ += kReadBatch;
-  return rangeBlocks_.back() + at;
+void DirectoryNames::FreeLooks() {
+  for (LookedBatch* block : lookedBlocks_) FreePages(block, kLookedBlock * sizeof(LookedBatch));
+  lookedBlocks_.clear();
+  looks_.clear();
+  pending_.reset();
 }
 
-void DirectoryNames::FreeRanges() {
-  for (uint8_t* block : rangeBlocks_) FreePages(block, kRangeBlock);
-  rangeBlocks_.clear();
-  rangedNames_ = 0;
+void DirectoryNames::KeepRefs() {
+  if (refs_.size() == count_) return;
+  Refs refs(count_);
+  const Arena& arena = *arena_;
+  InPieces(arena.Chunks.size(), 1, [&](size_t c, size_t) {
+    const Arena::Chunk& chunk = arena.Chunks[c];
+    size_t added = chunk.First;
+    for (size_t at = 0; at < chunk.End; ++added) {
+      refs[added] = uint32_t(c << kChunkBits | at);
+      at += std::strlen(chunk.Bytes + at) + 1;
+    }
+  });
+  refs_.swap(refs);
 }
 
 void DirectoryNames::Add(std::string_view hostName) {
   std::string_view name = hostName.substr(0, std::min(hostName.find('\0'), hostName.size()));
-  refs_.push_back(arena_->Add(name, refs_.size()));
+  KeepRefs();
+  refs_.push_back(arena_->Add(name, count_++));
 }
 
-size_t DirectoryNames::size() const { return refs_.size(); }
+size_t DirectoryNames::size() const { return count_; }
 
 const char* DirectoryNames::HostNameAt(size_t i) const { return arena_->At(refs_[i]); }
 
@@ -581,6 +747,15 @@ void SortByKey(Keyed* run, size_t count, Keyed* scratch) {
   if (from != run) std::copy(from, from + count, run);
 }
 
+// Sorts run by Key alone.
+void OrderByKey(Keyed* run, size_t count, Keyed* scratch) {
+  if (count >= kRadixRun) {
+    SortByKey(run, count, scratch);
+  } else {
+    std::sort(run, run + count, [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+  }
+}
+
 // Sorts run, whose names agree on their first depth bytes, by the eight
 // bytes from depth on, and each group of equal keys by the next eight, and
 // so on (a string sort by words): the sort compares short keys in a row of
@@ -588,14 +763,7 @@ void SortByKey(Keyed* run, size_t count, Keyed* scratch) {
 // where many names share long beginnings ("photo 000001", "photo 000002").
 template <typename NameAt>
 void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt, Keyed* scratch) {
-  for (size_t i = 0; i < count; ++i) {
-    const char* rest = nameAt(run[i].Ref) + depth;
-    uint64_t key = 0;
-    // A name's end is a zero byte, which sorts a shorter name first.
-    for (int b = 0; b < 8 && rest[b] != '\0'; ++b)
-      key |= uint64_t(uint8_t(rest[b])) << (56 - 8 * b);
-    run[i].Key = key;
-  }
+  for (size_t i = 0; i < count; ++i) run[i].Key = KeyOf(nameAt(run[i].Ref) + depth);
   // Names that all agree here (a prefix that every name shares) need no sort.
   bool allEqual =
       std::all_of(run, run + count, [run](const Keyed& k) { return k.Key == run[0].Key; });
@@ -603,11 +771,7 @@ void SortFrom(Keyed* run, size_t count, size_t depth, const NameAt& nameAt, Keye
     if (count > 1 && (run[0].Key & 0xFF) != 0) SortFrom(run, count, depth + 8, nameAt, scratch);
     return;
   }
-  if (count >= kRadixRun) {
-    SortByKey(run, count, scratch);
-  } else {
-    std::sort(run, run + count, [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
-  }
+  OrderByKey(run, count, scratch);
   for (size_t begin = 0; begin < count;) {
     size_t end = begin + 1;
     while (end < count && run[end].Key == run[begin].Key) ++end;
@@ -951,7 +1115,106 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
 
 }  // namespace
 
+bool DirectoryNames::PlaceLookedAt(uint32_t* placeOf) {
+  size_t looked = 0;
+  for (const std::unique_ptr<BatchLook>& look : looks_) {
+    if (look->Done != look->Size) return false;
+    looked += look->Size;
+  }
+  size_t count = count_;
+  if (looked != count || count == 0) return false;
+  pending_.reset();
+  // Each range's names, where they are about even: where the first batch
+  // was no fair sample, a range would hold many ranges' names, sorted on
+  // one thread.
+  auto batchAt = [this](size_t b) -> const LookedBatch& {
+    return lookedBlocks_[b / kLookedBlock][b % kLookedBlock];
+  };
+  std::vector<size_t> rangeStart(kRanges + 1);
+  for (size_t b = 0; b < looks_.size(); ++b) {
+    const LookedBatch& batch = batchAt(b);
+    for (size_t r = 0; r < kRanges; ++r) {
+      rangeStart[r + 1] += batch.RangeStart[r + 1] - batch.RangeStart[r];
+    }
+  }
+  for (size_t r = 0; r < kRanges; ++r) {
+    if (rangeStart[r + 1] > 4 * count / kRanges + kReadBatch) return false;
+    rangeStart[r + 1] += rangeStart[r];
+  }
+  const Arena& arena = *arena_;
+  auto nameAt = [&arena](uint32_t ref) { return arena.At(ref); };
+  SortRuns runs(rangeStart);
+  InPieces(kRanges, 1, [&](size_t range, size_t) {
+    size_t names = rangeStart[range + 1] - rangeStart[range];
+    Keyed* run = runs.Take();
+    size_t k = 0;
+    for (size_t b = 0; b < looks_.size(); ++b) {
+      // Each batch's part is fetched this many batches ahead, its start
+      // twice as far.
+      constexpr size_t kAhead = 4;
+      if (b + 2 * kAhead < looks_.size())
+        __builtin_prefetch(&batchAt(b + 2 * kAhead).RangeStart[range]);
+      if (b + kAhead < looks_.size()) {
+        const LookedBatch& ahead = batchAt(b + kAhead);
+        __builtin_prefetch(&ahead.Keys[ahead.RangeStart[range]]);
+      }
+      const LookedBatch& batch = batchAt(b);
+      uint32_t first = uint32_t(b * kReadBatch);
+      for (size_t j = batch.RangeStart[range]; j < batch.RangeStart[range + 1]; ++j) {
+        uint64_t key = batch.Keys[j];
+        run[k++] = {key & ~kPlaceMask, 0, first + uint32_t(key & kPlaceMask)};
+      }
+    }
+    OrderByKey(run, names, run + names);
+    // Names whose keys are equal, and do not end in them, are sorted by
+    // their names, found through their refs: past what they all share, as
+    // where a range's splitters share little (its names may be of several
+    // kinds, each with a long beginning of its own).
+    for (size_t begin = 0; begin < names;) {
+      size_t end = begin + 1;
+      while (end < names && run[end].Key == run[begin].Key) ++end;
+      if (end - begin > 1 && uint8_t(run[begin].Key >> (56 - 8 * kWholeKeyBytes)) != 0) {
+        for (size_t i = begin; i < end; ++i) {
+          uint32_t added = run[i].Added;
+          uint32_t ref = refSteps_[added / kRefStep];
+          for (size_t step = added % kRefStep; step > 0; --step) ref = arena.Next(ref);
+          run[i].Ref = ref;
+        }
+        SortRun(run + begin, end - begin, nameAt, run + names);
+      }
+      begin = end;
+    }
+    for (size_t i = 0; i < names; ++i) placeOf[run[i].Added] = uint32_t(rangeStart[range] + i);
+    runs.Give(run);
+  });
+  return true;
+}
+
+void DirectoryNames::Place(uint32_t* placeOf) {
+  bool placed = PlaceLookedAt(placeOf);
+  FreeLooks();
+  if (!placed) Sort(placeOf);
+}
+
 void DirectoryNames::Sort(uint32_t* placeOf) {
+  if (!looks_.empty()) {
+    // Through the places found from the batches' keys, where they tell.
+    std::unique_ptr<uint32_t[]> places;
+    if (placeOf == nullptr) {
+      places.reset(new uint32_t[count_]);
+      placeOf = places.get();
+    }
+    bool placed = PlaceLookedAt(placeOf);
+    FreeLooks();
+    KeepRefs();
+    if (placed) {
+      Refs sorted(count_);
+      for (size_t added = 0; added < count_; ++added) sorted[placeOf[added]] = refs_[added];
+      refs_.swap(sorted);
+      return;
+    }
+  }
+  KeepRefs();
   const Arena& arena = *arena_;
   auto nameAt = [&arena](uint32_t ref) { return arena.At(ref); };
   size_t count = refs_.size();
@@ -971,23 +1234,7 @@ void DirectoryNames::Sort(uint32_t* placeOf) {
       }
     });
   };
-  // The ranges found as the names were read, each a whole number of
-  // ranges of the splitters, where they are about even: where the first
-  // batch was no fair sample, a bucket would hold several buckets' names.
-  bool bucketed = false;
-  if (buckets > 1 && rangedNames_ >= count) {
-    countBuckets([&](size_t i) {
-      return uint8_t(rangeBlocks_[i / kRangeBlock][i % kRangeBlock] * buckets / kMaxSortBuckets);
-    });
-    bucketed = true;
-    for (size_t b = 0; b < buckets && bucketed; ++b) {
-      size_t names = 0;
-      for (size_t p = 0; p < pieces; ++p) names += piecePlaces[p * buckets + b];
-      bucketed = names <= 4 * count / buckets;
-    }
-  }
-  FreeRanges();
-  if (buckets > 1 && !bucketed) {
+  if (buckets > 1) {
     // A name's bucket is the number of splitters not after it.
     std::vector<const char*> sample(buckets * kSamplePerBucket);
     for (size_t k = 0; k < sample.size(); ++k) sample[k] = nameAt(refs_[k * count / sample.size()]);
@@ -999,7 +1246,7 @@ void DirectoryNames::Sort(uint32_t* placeOf) {
           std::upper_bound(splitters.begin(), splitters.end(), nameAt(refs_[i]), NameBefore);
       return uint8_t(after - splitters.begin());
     });
-  } else if (buckets == 1) {
+  } else {
     countBuckets([](size_t) { return uint8_t(0); });
   }
   // Bucket after bucket, and in a bucket the pieces in their order.
@@ -1065,7 +1312,9 @@ void DirectoryNames::Name(DosForm* dosNames) const {
 
 void DirectoryNames::NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf,
                                       const TakeRoutine& use) {
-  size_t count = refs_.size();
+  size_t count = count_;
+  count_ = 0;
+  refSteps_ = {};
   std::vector<Arena::Chunk>& chunks = arena_->Chunks;
   std::vector<Arena::Block>& blocks = arena_->Blocks;
   // A few chunks (a small directory's) make pieces enough for every thread.

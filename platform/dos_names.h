@@ -58,20 +58,25 @@ class DirectoryNames {
 
   // The names Read hands on at a time; the last batch may hold fewer.
   static constexpr size_t kReadBatch = 4096;
-  using BatchRoutine = std::function<void(std::vector<const char*> names, uint8_t* ranges)>;
+  // What the sort keeps of a batch's names, looked at as they are read.
+  struct BatchLook;
+  using BatchRoutine = std::function<void(std::vector<const char*> names, BatchLook* look)>;
 
   // Adds the entries of the directory open as dirFd (read from its current
   // position), without "." and ".."; false when it cannot be read. Every
   // kReadBatch names read, and those left at the end, go to onBatch in
   // order, if given; the names stay where they are while this object
   // lives, so other threads may read them meanwhile. From the first full
-  // batch on, onBatch also gets a byte for each name of its batch (else
-  // nullptr), to be set to RangeOf(name) on any thread before Sort: the
-  // sort then need not find the names' ranges itself.
+  // batch on, onBatch also gets look (else nullptr), for LookAtBatch.
   bool Read(int dirFd, const BatchRoutine& onBatch = {});
-  // The range of the byte order a name falls in, by splitters taken from
-  // the first batch read; for Read's onBatch, from any thread.
-  uint8_t RangeOf(const char* name) const;
+  // For Read's onBatch, from any thread, once for each of a batch's names
+  // (names[begin, end) at a time): finds the name's range of the byte order
+  // (by splitters from the first batch) and a key that orders it among the
+  // range's names, from its bytes while they are at hand; once the batch's
+  // last name is looked at, puts the batch's keys in their ranges. Where
+  // every batch was looked at, Sort and Place then mostly order keys.
+  void LookAtBatch(BatchLook* look, const std::vector<const char*>& names, size_t begin,
+                   size_t end) const;
   // Adds one host name (up to a NUL byte, which no host name holds).
   void Add(std::string_view hostName);
 
@@ -79,19 +84,23 @@ class DirectoryNames {
   // byte order (on several threads, for many names). Writes the place now
   // of the added-th name added to placeOf[added], if given.
   void Sort(uint32_t* placeOf = nullptr);
+  // Instead of Sort, where NameInAddedOrder comes next: writes the places
+  // alone, leaving the names in the order added (HostNameAt, Find and Name
+  // are not for use after). Less memory and work than Sort.
+  void Place(uint32_t* placeOf);
   // After Sort: writes the DOS name of the i-th name to dosNames[i], which
   // holds size() forms. The form is empty only when every alias of the
   // name's kind is taken. Only reads the names, so other threads may read
   // them meanwhile.
   void Name(DosForm* dosNames) const;
 
-  // After Sort, instead of Name, where the names are needed no more: names
-  // them as Name does, reading each name once, in the order the names were
-  // added, so the added-th name's DOS name goes to dosNames[placeOf[added]]
-  // (its place, as Sort tells). Hands each name, with its place
-  // in the order added, to use as it goes, from several threads at once,
-  // and gives back each part of the names' memory once its names are
-  // handed on: the object is then empty.
+  // After Sort or Place, instead of Name, where the names are needed no
+  // more: names them as Name does, reading each name once, in the order
+  // the names were added, so the added-th name's DOS name goes to
+  // dosNames[placeOf[added]] (its place, as Sort tells). Hands each name,
+  // with its place in the order added, to use as it goes, from several
+  // threads at once, and gives back each part of the names' memory once
+  // its names are handed on: the object is then empty.
   using TakeRoutine = std::function<void(size_t added, const char* hostName)>;
   void NameInAddedOrder(DosForm* dosNames, const uint32_t* placeOf, const TakeRoutine& use);
 
@@ -104,9 +113,16 @@ class DirectoryNames {
 
  private:
   struct Arena;
-  // A batch's bytes for its names' ranges, once the splitters are chosen.
-  uint8_t* BatchRanges();
-  void FreeRanges();
+  struct LookedBatch;
+  class PendingKeys;
+  // Where every batch read was looked at and the ranges came out about
+  // even, writes the places from the batches' keys and returns true.
+  bool PlaceLookedAt(uint32_t* placeOf);
+  // Frees what the batches' looks kept.
+  void FreeLooks();
+  // Makes refs_ hold every name's ref in the order added, where a Read
+  // with batches kept none.
+  void KeepRefs();
 
   // Leaves the elements a vector is made with unfilled: the sort's refs
   // are all written on its threads, and a fill first would cost the caller
@@ -129,12 +145,19 @@ class DirectoryNames {
   using Refs = std::vector<uint32_t, UnfilledAllocator<uint32_t>>;
 
   std::unique_ptr<Arena> arena_;
-  Refs refs_;                           // where each name is in the arena
-  std::vector<const char*> splitters_;  // see RangeOf
-  // The names' ranges from the first full batch on, in blocks of pages of
-  // their own (given back whole before the sort goes on).
-  std::vector<uint8_t*> rangeBlocks_;
-  size_t rangedNames_ = 0;
+  size_t count_ = 0;  // names added
+  // Where each name is in the arena: in the order added, or after Sort in
+  // byte order; none after a Read with batches, until needed.
+  Refs refs_;
+  // The ref of every kRefStep-th name added by a Read with batches: the
+  // sort finds a name by its place in the order added from there.
+  std::vector<uint32_t> refSteps_;
+  std::vector<const char*> splitters_;  // of the ranges, from the first batch
+  std::vector<uint32_t> rangeDepths_;   // bytes a range's names all share
+  std::vector<std::unique_ptr<BatchLook>> looks_;
+  std::unique_ptr<PendingKeys> pending_;  // room for the looks under way
+  // The batches' names in their ranges, in blocks of pages of their own.
+  std::vector<LookedBatch*> lookedBlocks_;
 };
 
 // A directory entry by both its names.

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/test_temp_tree.h"
@@ -176,38 +177,91 @@ TEST(DosNamesTest, DirectoryNamesReadsAHostDirectory) {
   EXPECT_FALSE(unreadable.Read(-1));
 }
 
-// A large directory's names are put in their ranges while they are read
-// (by splitters from the first batch), and sorted by those ranges: in byte
-// order, also where the ranges come out uneven (all in one, as a first
-// batch of the last names in byte order would make them) and the sort
-// chooses its own.
-TEST(DosNamesTest, NamesSortedByTheRangesFoundAsTheyAreRead) {
+// A large directory's names are looked at batch by batch while they are
+// read (put in ranges by splitters from the first batch, each with its
+// first bytes past what its range shares), then sorted from those keys: in
+// byte order, as the places alone (Place) and with the names (Sort), also
+// where a batch was not looked at and the sort finds the order itself.
+TEST(DosNamesTest, NamesSortedFromTheLooksTakenAsTheyAreRead) {
   TempTree tree;
-  std::vector<std::string> expected;
+  std::vector<std::string> hosts;
   for (int i = 0; i < 20000; ++i) {
     // Runs that share long beginnings, and names that differ early.
-    std::string name =
-        i % 3 ? "photo " + std::to_string(i * 7919 % 20000) : std::to_string(i) + "x";
-    tree.File(name);
-    expected.push_back(name);
+    hosts.push_back(i % 3 ? "photo " + std::to_string(i * 7919 % 20000) : std::to_string(i) + "x");
   }
-  std::sort(expected.begin(), expected.end());
-  for (bool even : {true, false}) {
+  for (int i = 0; i < 3000; ++i) {
+    // Names that share more than a key holds past any range's splitters
+    // (over more than one chunk of the names' memory), names equal but for
+    // case, names that end where others go on.
+    std::string common = std::string(150, 'q') + std::to_string(i % 40);
+    hosts.push_back(common + std::string(20, 'r') + std::to_string(i));
+    hosts.push_back(i % 2 ? "Case" + std::to_string(i) : "case" + std::to_string(i - 1));
+    hosts.push_back("end" + std::string(i % 12, 'e'));
+  }
+  std::set<std::string> unique(hosts.begin(), hosts.end());
+  for (const std::string& host : unique) tree.File(host);
+  std::vector<std::string> expected(unique.begin(), unique.end());
+  for (bool lookAtAll : {true, false}) {
+    for (bool placesAlone : {true, false}) {
+      int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+      ASSERT_GE(fd, 0);
+      DirectoryNames names;
+      std::vector<std::string> read;
+      size_t looked = 0;
+      ASSERT_TRUE(
+          names.Read(fd, [&](std::vector<const char*> batch, DirectoryNames::BatchLook* look) {
+            read.insert(read.end(), batch.begin(), batch.end());
+            if (!look || (!lookAtAll && batch.size() < DirectoryNames::kReadBatch)) return;
+            looked += batch.size();
+            // In pieces of uneven sizes, one name among them, from other threads.
+            std::thread other([&] { names.LookAtBatch(look, batch, 0, 1); });
+            other.join();
+            for (size_t begin = 1; begin < batch.size(); begin += 1 + begin % 97) {
+              names.LookAtBatch(look, batch, begin, std::min(batch.size(), begin + 1 + begin % 97));
+            }
+          }));
+      close(fd);
+      EXPECT_EQ(looked, lookAtAll ? expected.size() : expected.size() / 4096 * 4096);
+      std::vector<uint32_t> placeOf(read.size());
+      if (placesAlone) {
+        names.Place(placeOf.data());
+      } else {
+        names.Sort(placeOf.data());
+        std::vector<std::string> sorted;
+        for (size_t i = 0; i < names.size(); ++i) sorted.push_back(names.HostNameAt(i));
+        ASSERT_EQ(sorted, expected);
+      }
+      std::vector<std::string> placed(read.size());
+      for (size_t at = 0; at < read.size(); ++at) placed.at(placeOf[at]) = read[at];
+      ASSERT_EQ(placed, expected) << lookAtAll << placesAlone;
+    }
+  }
+}
+
+// An empty directory, and one a name past whole batches, are placed too.
+TEST(DosNamesTest, SmallAndEmptyDirectoriesArePlaced) {
+  for (size_t count : {size_t{0}, size_t{1}, DirectoryNames::kReadBatch + 1}) {
+    TempTree tree;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < count; ++i) expected.push_back("n" + std::to_string(i * 7 % 10007));
+    for (const std::string& name : expected) tree.File(name);
+    std::sort(expected.begin(), expected.end());
     int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     DirectoryNames names;
-    size_t withRanges = 0;
-    ASSERT_TRUE(names.Read(fd, [&](std::vector<const char*> batch, uint8_t* ranges) {
-      if (!ranges) return;
-      withRanges += batch.size();
-      for (size_t i = 0; i < batch.size(); ++i) ranges[i] = even ? names.RangeOf(batch[i]) : 0;
-    }));
+    std::vector<std::string> read;
+    ASSERT_TRUE(
+        names.Read(fd, [&](std::vector<const char*> batch, DirectoryNames::BatchLook* look) {
+          read.insert(read.end(), batch.begin(), batch.end());
+          if (look) names.LookAtBatch(look, batch, 0, batch.size());
+        }));
     close(fd);
-    EXPECT_EQ(withRanges, expected.size());
-    names.Sort();
-    std::vector<std::string> sorted;
-    for (size_t i = 0; i < names.size(); ++i) sorted.push_back(names.HostNameAt(i));
-    EXPECT_EQ(sorted, expected) << (even ? "even ranges" : "all in one range");
+    ASSERT_EQ(names.size(), count);
+    std::vector<uint32_t> placeOf(count);
+    names.Place(placeOf.data());
+    std::vector<std::string> placed(count);
+    for (size_t at = 0; at < count; ++at) placed.at(placeOf[at]) = read[at];
+    EXPECT_EQ(placed, expected) << count;
   }
 }
 
