@@ -949,12 +949,14 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
     std::array<NameKey, kGroupSlots> Parts;  // of the slot's first name here
     std::bitset<kGroupSlots> Mixed;          // names of other parts too
   };
-  std::vector<PieceGroups> pieceGroups(shapedAt.size());
+  // Each piece's, made on the thread that counts it: a count for every
+  // slot, written on several threads rather than all on the caller's.
+  std::vector<std::unique_ptr<PieceGroups>> pieceGroups(shapedAt.size());
   std::atomic<size_t> shapedNames{0};
   InPieces(count, groupPiece, [&](size_t begin, size_t end) {
-    PieceGroups& groups = pieceGroups[begin / groupPiece];
-    groups.Counts.fill(0);
-    groups.Mixed.reset();
+    auto& made = pieceGroups[begin / groupPiece];
+    made = std::make_unique<PieceGroups>();
+    PieceGroups& groups = *made;
     size_t shapedHere = 0;
     for (size_t i = begin; i < end; ++i) {
       DosForm& form = dosNames[i];
@@ -977,7 +979,8 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
   oneParts.set();
   std::array<NameKey, kGroupSlots> slotParts;
   std::array<bool, kGroupSlots> seen{};
-  for (const PieceGroups& groups : pieceGroups) {
+  for (const std::unique_ptr<PieceGroups>& made : pieceGroups) {
+    const PieceGroups& groups = *made;
     for (size_t slot = 0; slot < kGroupSlots; ++slot) {
       if (groups.Counts[slot] == 0) continue;
       slotTotals[slot] += groups.Counts[slot];
@@ -1032,12 +1035,13 @@ void NameLookedAt(DosForm* dosNames, size_t count) {
   // another one would have to read; in a slot in pieces, by the name's
   // place among the slot's names.
   constexpr uint8_t kNoWorker = 0xFF;
-  std::vector<uint8_t> workerOfName(count);
+  // Left unfilled: the threads write it whole.
+  std::unique_ptr<uint8_t[]> workerOfName(new uint8_t[count]);
   std::vector<std::array<uint32_t, kGroupSlots>> slotPlaces(pieceGroups.size());
   std::array<uint32_t, kGroupSlots> placed{};
   for (size_t g = 0; g < pieceGroups.size(); ++g) {
     slotPlaces[g] = placed;
-    for (size_t slot = 0; slot < kGroupSlots; ++slot) placed[slot] += pieceGroups[g].Counts[slot];
+    for (size_t slot = 0; slot < kGroupSlots; ++slot) placed[slot] += pieceGroups[g]->Counts[slot];
   }
   InPieces(count, groupPiece, [&](size_t begin, size_t end) {
     std::array<uint32_t, kGroupSlots>& places = slotPlaces[begin / groupPiece];
