@@ -22,6 +22,7 @@
 #include "platform/internal/drives.h"
 #include "platform/internal/process.h"
 #include "platform/internal/slow_work.h"
+#include "platform/kept_pages.h"
 #include "platform/naming_cache.h"
 #include "platform/page_array.h"
 #include "platform/parallel_work.h"
@@ -264,12 +265,12 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   if (!read) return false;
   size_t count = names.size();
   // By the order read; left unfilled, as the sort's threads write it whole.
-  std::unique_ptr<uint32_t[]> placeOf(new uint32_t[count]);
-  names.Place(placeOf.get());
-  forms = std::make_unique<PageArray<DosForm>>(count);
+  PageArray<uint32_t> placeOf(count, Unfilled{});
+  names.Place(placeOf.data());
+  forms = std::make_unique<PageArray<DosForm>>(count, Unfilled{});
   // The host names' hashes wait in the entries for the DOS names.
-  listed = std::make_unique<PageArray<ListedEntry>>(count);
-  names.NameInAddedOrder(forms->data(), placeOf.get(), [&](size_t added, const char* hostName) {
+  listed = std::make_unique<PageArray<ListedEntry>>(count, Unfilled{});
+  names.NameInAddedOrder(forms->data(), placeOf.data(), [&](size_t added, const char* hostName) {
     (*listed)[added].Naming = HostNameHash(hostName);
   });
   // The facts in order once the names' memory is given back: both at once
@@ -279,7 +280,7 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   // has) and whether each entry is found, counted by each worker in each
   // piece of kReportPiece (a row of counts a worker, apart from the others'
   // in memory).
-  facts = std::make_unique<PageArray<EntryFacts>>(count);
+  facts = std::make_unique<PageArray<EntryFacts>>(count, Unfilled{});
   size_t pieces = (count + kReportPiece - 1) / kReportPiece;
   constexpr size_t kRowAlign = 64 / sizeof(uint32_t);
   size_t row = (pieces + kRowAlign - 1) / kRowAlign * kRowAlign;
@@ -473,13 +474,16 @@ FoundEntries::~FoundEntries() = default;
 
 DosError FindAll(ShortStr<> pathAndPattern, uint8_t attr, FoundEntries& entries) {
   entries.entries_.reset();
+  entries.keeping_.reset();
   entries.partStarts_ = {0};
+  auto keeping = std::make_unique<KeepingPages>();
   auto progress = std::make_shared<SearchRec::SearchState>();
   DosError error = StartSearch(pathAndPattern, attr, false, *progress);
   if (error != kNoError) return error;
   // A label search has no entries.
   if (!progress->Facts || progress->FoundBefore.back() == 0) return kNoMoreFiles;
   entries.partStarts_ = std::move(progress->FoundBefore);
+  entries.keeping_ = std::move(keeping);
   entries.entries_ = std::move(progress);
   entries.reading_ = std::make_unique<FoundEntries::Reading>(entries.Parts());
   return kNoError;
@@ -515,6 +519,9 @@ void FoundEntries::ReadPart(size_t part, const ReadRoutine& use) {
   state.Forms->Release(from, to);
   state.Facts->Release(from, to);
   reading.ReleasedBefore = reading.ReadBefore;
+  // Read whole: the pages still kept go back (a reader such as the picker
+  // takes its heap memory before it reads).
+  if (reading.ReadBefore == Parts()) keeping_.reset();
 }
 
 DosError FindNext(SearchRec& rec) {

@@ -52,6 +52,8 @@ struct SearchRec {
 // A search's entries found all at once, for reading in parts on several
 // threads rather than one FindNext at a time: what FindFirst and FindNext
 // report for the same search, in the same order, but for "." and "..".
+class KeepingPages;
+
 class FoundEntries {
  public:
   FoundEntries();
@@ -74,6 +76,10 @@ class FoundEntries {
  private:
   friend DosError FindAll(ShortStr<>, uint8_t, FoundEntries&);
   struct Reading;
+  // Pages given back while the entries are listed and read are kept for
+  // the arrays and heap chunks taken meanwhile (see kept_pages.h), until
+  // the last part is read.
+  std::unique_ptr<KeepingPages> keeping_;
   std::shared_ptr<SearchRec::SearchState> entries_;
   std::vector<size_t> partStarts_;
   std::unique_ptr<Reading> reading_;

@@ -1,10 +1,9 @@
 #include "platform/heap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/kept_pages.h"
 #include "platform/process.h"
 #include "platform/test_hooks.h"
 
@@ -24,13 +23,10 @@ struct Arena {
   size_t FreeBytes = 0;
 };
 
-// A chunk of memory, untouched: the host commits it only as blocks on it
-// are written.
-char* NewChunk(size_t bytes) {
-  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) RuntimeError(kHeapFull, "memory allocation");
-  return static_cast<char*>(block);
-}
+// A chunk of memory: pages kept (see kept_pages.h) where there are, else
+// untouched ones, which the host commits only as blocks on them are
+// written.
+char* NewChunk(size_t bytes) { return static_cast<char*>(TakePages(bytes)); }
 
 Arena& TheArena() {
   static Arena arena;

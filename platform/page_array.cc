@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/kept_pages.h"
 #include "platform/process.h"
 
 void* MapPages(size_t bytes) {
@@ -11,7 +12,7 @@ void* MapPages(size_t bytes) {
   return block;
 }
 
-void FreePages(void* block, size_t bytes) { munmap(block, bytes); }
+void FreePages(void* block, size_t bytes) { GivePages(block, bytes); }
 
 void UnmapPages(void* begin, void* end) {
   munmap(begin, static_cast<char*>(end) - static_cast<char*>(begin));

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "platform/kept_pages.h"
+
 // Bytes, zero-filled, from a page boundary on; ends the process with runtime
 // error 203 when the host cannot give them.
 void* MapPages(size_t bytes);
-// Gives back a whole block from MapPages.
+// Gives back a whole block from MapPages (GivePages: kept while a
+// KeepingPages lives and there is room).
 void FreePages(void* block, size_t bytes);
 // The host's page size.
 size_t PageBytes();
@@ -22,14 +25,28 @@ void UnmapPages(void* begin, void* end);
 // to another block before the whole block is given back.
 void ClearPages(void* begin, void* end);
 
+// Asks a PageArray for values left as they are (TakePages), for an array
+// written whole before it is read.
+struct Unfilled {};
+
 template <typename T>
 class PageArray {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:
+  // Values zeroed.
   explicit PageArray(size_t count)
       : values_(count ? static_cast<T*>(MapPages(count * sizeof(T))) : nullptr), count_(count) {}
-  ~PageArray() { ReleaseBefore(count_); }
+  // Values unspecified: pages kept (see kept_pages.h) first.
+  PageArray(size_t count, Unfilled)
+      : values_(count ? static_cast<T*>(TakePages(count * sizeof(T))) : nullptr), count_(count) {}
+  // The pages not given back yet go as FreePages gives a block back.
+  ~PageArray() {
+    if (values_ == nullptr) return;
+    char* end = reinterpret_cast<char*>(values_ + count_) + PageBytes() - 1;
+    end -= reinterpret_cast<size_t>(end) % PageBytes();
+    if (end > released_) GivePages(released_, size_t(end - released_));
+  }
   PageArray(const PageArray&) = delete;
   PageArray& operator=(const PageArray&) = delete;
 
