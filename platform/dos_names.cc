@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -289,6 +290,13 @@ constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkBits);
 constexpr size_t kChunksPerBlock = 16;
 constexpr size_t kBlockBytes = kChunksPerBlock * kChunkBytes;
 constexpr size_t kOwnPages = ~size_t{0};  // the block of a chunk with pages of its own
+// A Read readies the names' pages this far ahead of the names.
+constexpr size_t kReadiedAhead = 4 * kChunkBytes;
+
+// Has the host take the pages of memory about to be written on another
+// thread, without touching their bytes (so not racing that thread's
+// writes). A host without it leaves them to the writes' own faults.
+void ReadyPages(char* at, size_t bytes) { madvise(at, bytes, MADV_POPULATE_WRITE); }
 // The names are taken on several threads (NameInAddedOrder) in pieces of
 // a chunk, at most this many to a chunk.
 constexpr size_t kChunkPieces = 4;
@@ -383,6 +391,10 @@ struct DirectoryNames::Arena {
   std::vector<Chunk> Chunks;
   std::vector<Block> Blocks;
   size_t Used = kChunkBytes;  // in the last chunk
+  size_t Carving = 0;         // the block chunks are carved from
+  // The blocks' bytes, from the first block's start on, whose pages were
+  // readied ahead of the names (NextToReady).
+  size_t Readied = 0;
 
   Arena() = default;
   Arena(const Arena&) = delete;
@@ -406,17 +418,14 @@ struct DirectoryNames::Arena {
       if (bytes > kChunkBytes) {
         Chunks.push_back({static_cast<char*>(MapPages(bytes)), bytes, 0, added, kOwnPages, {}, 0});
       } else {
-        if (Blocks.empty() || Blocks.back().Chunks == kChunksPerBlock) {
-          Blocks.push_back({static_cast<char*>(MapPages(kBlockBytes)), 0});
+        if (Blocks.empty()) {
+          MapBlock();
+        } else if (Blocks[Carving].Chunks == kChunksPerBlock && ++Carving == Blocks.size()) {
+          MapBlock();
         }
-        Block& block = Blocks.back();
-        Chunks.push_back({block.Bytes + block.Chunks++ * kChunkBytes,
-                          kChunkBytes,
-                          0,
-                          added,
-                          Blocks.size() - 1,
-                          {},
-                          0});
+        Block& block = Blocks[Carving];
+        Chunks.push_back(
+            {block.Bytes + block.Chunks++ * kChunkBytes, kChunkBytes, 0, added, Carving, {}, 0});
       }
       Used = 0;
     }
@@ -436,6 +445,48 @@ struct DirectoryNames::Arena {
   const char* At(uint32_t ref) const {
     return Chunks[ref >> kChunkBits].Bytes + (ref & (kChunkBytes - 1));
   }
+
+  // The next chunk's room past the chunks carved so far whose pages are to
+  // be readied (ReadyPages) on another thread than the one adding names,
+  // which then need not wait for the host to take them as it writes;
+  // nothing where kReadiedAhead bytes are ready past them.
+  std::pair<char*, size_t> NextToReady() {
+    size_t carved = CarvedBytes();
+    Readied = std::max(Readied, carved);
+    if (Readied >= carved + kReadiedAhead) return {nullptr, 0};
+    if (Readied / kBlockBytes == Blocks.size()) MapBlock();
+    char* at = Blocks[Readied / kBlockBytes].Bytes + Readied % kBlockBytes;
+    Readied += kChunkBytes;
+    return {at, kChunkBytes};
+  }
+
+  // Gives back the pages readied past the names added, once no thread
+  // readies any more.
+  void ReleaseReadied() {
+    if (Readied == 0) return;
+    size_t carved = CarvedBytes();
+    // The last chunk carved: past its names.
+    const Block& block = Blocks[Carving];
+    for (const Chunk& chunk : Chunks) {
+      if (chunk.Bytes != block.Bytes + (block.Chunks - 1) * kChunkBytes) continue;
+      size_t page = PageBytes();
+      char* end = chunk.Bytes + (chunk.End + page - 1) / page * page;
+      if (end < chunk.Bytes + kChunkBytes) ClearPages(end, chunk.Bytes + kChunkBytes);
+    }
+    for (size_t at = carved; at < Readied; at += kChunkBytes) {
+      char* chunk = Blocks[at / kBlockBytes].Bytes + at % kBlockBytes;
+      ClearPages(chunk, chunk + kChunkBytes);
+    }
+    Readied = 0;
+  }
+
+  // The bytes of the chunks carved from the blocks so far, from the first
+  // block's start on.
+  size_t CarvedBytes() const {
+    return Blocks.empty() ? 0 : Carving * kBlockBytes + Blocks[Carving].Chunks * kChunkBytes;
+  }
+
+  void MapBlock() { Blocks.push_back({static_cast<char*>(MapPages(kBlockBytes)), 0}); }
 
   // The ref of the name added after the one at ref.
   uint32_t Next(uint32_t ref) const {
@@ -527,22 +578,25 @@ struct DirectoryNames::BatchLook {
     uint64_t Key[kReadBatch];
     uint8_t Range[kReadBatch];
   };
-  BatchLook(size_t size, LookedBatch* looked, Keys* pending)
-      : Size(size), Looked(looked), Pending(pending) {}
+  BatchLook(size_t size, LookedBatch* looked, Keys* pending, std::pair<char*, size_t> toReady)
+      : Size(size), Looked(looked), Pending(pending), ToReady(toReady) {}
 
   const size_t Size;
   LookedBatch* const Looked;
-  Keys* const Pending;          // until the batch is put in its ranges
+  Keys* const Pending;  // until the batch is put in its ranges
+  // Room of the names' memory whose pages the batch's last look readies.
+  const std::pair<char*, size_t> ToReady;
   std::atomic<size_t> Done{0};  // names looked at
 };
 
 // The room for the batches being looked at, a few at a time: taken from
-// the host, not from the heap, which would keep it after.
+// the host, not from the heap, which would keep it after, in regions of a
+// few batches' (each given back with a host call that stops every thread).
 class DirectoryNames::PendingKeys {
  public:
   PendingKeys() = default;
   ~PendingKeys() {
-    for (BatchLook::Keys* keys : all_) FreePages(keys, sizeof(BatchLook::Keys));
+    for (BatchLook::Keys* region : regions_) FreePages(region, kRegionBytes);
   }
   PendingKeys(const PendingKeys&) = delete;
   PendingKeys& operator=(const PendingKeys&) = delete;
@@ -550,8 +604,8 @@ class DirectoryNames::PendingKeys {
   BatchLook::Keys* Take() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (free_.empty()) {
-      all_.push_back(static_cast<BatchLook::Keys*>(MapPages(sizeof(BatchLook::Keys))));
-      return all_.back();
+      regions_.push_back(static_cast<BatchLook::Keys*>(MapPages(kRegionBytes)));
+      for (size_t k = kRegionKeys; k > 0; --k) free_.push_back(regions_.back() + k - 1);
     }
     BatchLook::Keys* keys = free_.back();
     free_.pop_back();
@@ -563,8 +617,11 @@ class DirectoryNames::PendingKeys {
   }
 
  private:
+  static constexpr size_t kRegionKeys = 16;
+  static constexpr size_t kRegionBytes = kRegionKeys * sizeof(BatchLook::Keys);
+
   std::mutex mutex_;
-  std::vector<BatchLook::Keys*> all_, free_;
+  std::vector<BatchLook::Keys*> regions_, free_;
 };
 
 // A batch's keys range by range.
@@ -590,8 +647,8 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
     if (at == 0)
       lookedBlocks_.push_back(
           static_cast<LookedBatch*>(MapPages(kLookedBlock * sizeof(LookedBatch))));
-    looks_.push_back(
-        std::make_unique<BatchLook>(size, lookedBlocks_.back() + at, pending_->Take()));
+    looks_.push_back(std::make_unique<BatchLook>(size, lookedBlocks_.back() + at, pending_->Take(),
+                                                 arena_->NextToReady()));
     return looks_.back().get();
   };
   for (;;) {
@@ -664,6 +721,7 @@ void DirectoryNames::LookAtBatch(BatchLook* look, const std::vector<const char*>
     looked.Keys[places[pending.Range[i]]++] = (pending.Key[i] & ~kPlaceMask) | i;
   }
   pending_->Give(look->Pending);
+  if (look->ToReady.first != nullptr) ReadyPages(look->ToReady.first, look->ToReady.second);
 }
 
 void DirectoryNames::FreeLooks() {
@@ -1195,12 +1253,14 @@ bool DirectoryNames::PlaceLookedAt(uint32_t* placeOf) {
 }
 
 void DirectoryNames::Place(uint32_t* placeOf) {
+  arena_->ReleaseReadied();
   bool placed = PlaceLookedAt(placeOf);
   FreeLooks();
   if (!placed) Sort(placeOf);
 }
 
 void DirectoryNames::Sort(uint32_t* placeOf) {
+  arena_->ReleaseReadied();
   if (!looks_.empty()) {
     // Through the places found from the batches' keys, where they tell.
     std::unique_ptr<uint32_t[]> places;

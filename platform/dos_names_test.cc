@@ -189,12 +189,13 @@ TEST(DosNamesTest, NamesSortedFromTheLooksTakenAsTheyAreRead) {
     // Runs that share long beginnings, and names that differ early.
     hosts.push_back(i % 3 ? "photo " + std::to_string(i * 7919 % 20000) : std::to_string(i) + "x");
   }
-  for (int i = 0; i < 3000; ++i) {
-    // Names that share more than a key holds past any range's splitters
-    // (over more than one chunk of the names' memory), names equal but for
-    // case, names that end where others go on.
-    std::string common = std::string(150, 'q') + std::to_string(i % 40);
+  for (int i = 0; i < 18000; ++i) {
+    // Names that share more than a key holds past any range's splitters,
+    // over more than one block of the names' memory; names equal but for
+    // case; names that end where others go on.
+    std::string common = std::string(200, 'q') + std::to_string(i % 40);
     hosts.push_back(common + std::string(20, 'r') + std::to_string(i));
+    if (i >= 3000) continue;
     hosts.push_back(i % 2 ? "Case" + std::to_string(i) : "case" + std::to_string(i - 1));
     hosts.push_back("end" + std::string(i % 12, 'e'));
   }
