@@ -194,7 +194,10 @@ class FactsAsRead {
   static constexpr size_t kBlockBatches = 64;
   static constexpr size_t kBlockBytes =
       kBlockBatches * DirectoryNames::kReadBatch * sizeof(EntryFacts);
-  static constexpr size_t kStatPiece = 1024;
+  // A batch makes a job for each this many names: jobs enough for every
+  // thread to take part in one batch, as in the last batches read, which
+  // the read waits for.
+  static constexpr size_t kStatPiece = 256;
   static constexpr size_t kStatTake = 64;
 
   struct Batch {
