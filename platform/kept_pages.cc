@@ -155,7 +155,8 @@ void GivePages(void* block, size_t bytes) {
   // until the next one looks again: this block's pages go first, then kept
   // ones.
   size_t growth = (now > keeper.ResidentAfter ? now - keeper.ResidentAfter : 0) + kGrowthMargin;
-  size_t over = now + growth > most ? now + growth - most : 0;
+  // In whole pages: the most held is told in kilobytes.
+  size_t over = now + growth > most ? (now + growth - most + page - 1) / page * page : 0;
   size_t keep = bytes - std::min(bytes, over);
   Unmap(at + keep, bytes - keep);
   size_t keptBefore = keeper.KeptBytes;
