@@ -72,6 +72,21 @@ TEST(KeptPagesTest, PagesGivenBackComeBackResidentUntilTheKeepingEnds) {
   GivePages(two, 2 * page);
 }
 
+// Pages never written (or cleared) are not worth keeping: they go back at
+// once, the written ones around them are kept.
+TEST(KeptPagesTest, OnlyPagesTheHostHoldsAreKept) {
+  const size_t page = PageBytes();
+  MakeRoomBelowThePeak(64 * page);
+  KeepingPages keeping;
+  char* block = static_cast<char*>(MapPages(8 * page));
+  for (size_t p : {0, 1, 2, 5, 6, 7}) block[p * page] = 'g';
+  GivePages(block, 8 * page);
+  EXPECT_EQ(ResidentPages(block, 3 * page), 3);
+  EXPECT_EQ(ResidentPages(block + 3 * page, 2 * page), -1);
+  EXPECT_EQ(ResidentPages(block + 5 * page, 3 * page), 3);
+  GivePages(TakePages(3 * page), 3 * page);
+}
+
 TEST(KeptPagesTest, NothingIsKeptOutsideAKeepingOrAfterIt) {
   const size_t page = PageBytes();
   char* block = WrittenBlock(8 * page, 'c');
