@@ -584,7 +584,7 @@ struct DirectoryNames::BatchLook {
   const size_t Size;
   LookedBatch* const Looked;
   Keys* const Pending;  // until the batch is put in its ranges
-  // Room of the names' memory whose pages the batch's last look readies.
+  // Room of the names' memory whose pages the batch's first look readies.
   const std::pair<char*, size_t> ToReady;
   std::atomic<size_t> Done{0};  // names looked at
 };
@@ -640,6 +640,7 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
   std::unique_ptr<char[]> buffer(new char[kReadBytes]);
   std::vector<const char*> batch;
   // A looked batch's place among the looked ones, for the batch handed on.
+  // (The last batch, with no names after it, readies no pages.)
   auto look = [this](size_t size) -> BatchLook* {
     if (splitters_.empty()) return nullptr;
     if (!pending_) pending_ = std::make_unique<PendingKeys>();
@@ -647,8 +648,10 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
     if (at == 0)
       lookedBlocks_.push_back(
           static_cast<LookedBatch*>(MapPages(kLookedBlock * sizeof(LookedBatch))));
-    looks_.push_back(std::make_unique<BatchLook>(size, lookedBlocks_.back() + at, pending_->Take(),
-                                                 arena_->NextToReady()));
+    std::pair<char*, size_t> toReady{nullptr, 0};
+    if (size == kReadBatch) toReady = arena_->NextToReady();
+    looks_.push_back(
+        std::make_unique<BatchLook>(size, lookedBlocks_.back() + at, pending_->Take(), toReady));
     return looks_.back().get();
   };
   for (;;) {
@@ -689,6 +692,11 @@ bool DirectoryNames::Read(int dirFd, const BatchRoutine& onBatch) {
 void DirectoryNames::LookAtBatch(BatchLook* look, const std::vector<const char*>& names,
                                  size_t begin, size_t end) const {
   BatchLook::Keys& pending = *look->Pending;
+  // With the batch's first names, so that the thread that readies the
+  // pages takes fewer of the batch's names (not more time at the end).
+  if (begin == 0 && look->ToReady.first != nullptr) {
+    ReadyPages(look->ToReady.first, look->ToReady.second);
+  }
   for (size_t i = begin; i < end; ++i) {
     const char* name = names[i];
     // A name's range is the number of splitters not after it.
@@ -721,7 +729,6 @@ void DirectoryNames::LookAtBatch(BatchLook* look, const std::vector<const char*>
     looked.Keys[places[pending.Range[i]]++] = (pending.Key[i] & ~kPlaceMask) | i;
   }
   pending_->Give(look->Pending);
-  if (look->ToReady.first != nullptr) ReadyPages(look->ToReady.first, look->ToReady.second);
 }
 
 void DirectoryNames::FreeLooks() {

@@ -74,7 +74,8 @@ class DirectoryNames {
   // (by splitters from the first batch) and a key that orders it among the
   // range's names, from its bytes while they are at hand; once the batch's
   // last name is looked at, puts the batch's keys in their ranges. Where
-  // every batch was looked at, Sort and Place then mostly order keys.
+  // every batch was looked at (every call returned before Sort or Place),
+  // Sort and Place then mostly order keys.
   void LookAtBatch(BatchLook* look, const std::vector<const char*>& names, size_t begin,
                    size_t end) const;
   // Adds one host name (up to a NUL byte, which no host name holds).
