@@ -243,6 +243,11 @@ uint32_t DosNameHash(uint64_t dosHash) { return uint32_t(dosHash); }
 // A search's entries are made ready for reporting in pieces of this many.
 constexpr size_t kReportPiece = 4096;
 
+// Listings of fewer entries keep no pages (see kept_pages.h): their
+// arrays' room below the most held is about the margin kept for growth,
+// so little would be kept, and looking costs each giving back a moment.
+constexpr size_t kKeptFrom = size_t{1} << 18;
+
 // Reads, names and stats the entries of the directory open as dirFd, and
 // hashes their naming: the stat calls, most of the cost of listing a large
 // directory, run on several threads while the names are read; the sort
@@ -252,12 +257,14 @@ constexpr size_t kReportPiece = 4096;
 // whether the search reports each entry (found, named, matching pattern),
 // and the hashes are completed with the DOS names. foundBefore tells how
 // many entries it reports before each piece of kReportPiece entries, and
-// in all at the end. False when the directory cannot be read.
+// in all at the end. Pages given back from the sort on are kept in
+// *keeping, if given, for a listing of kKeptFrom entries or more. False
+// when the directory cannot be read.
 bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
                  std::unique_ptr<PageArray<DosForm>>& forms,
                  std::unique_ptr<PageArray<EntryFacts>>& facts,
-                 std::unique_ptr<PageArray<ListedEntry>>& listed,
-                 std::vector<size_t>& foundBefore) {
+                 std::unique_ptr<PageArray<ListedEntry>>& listed, std::vector<size_t>& foundBefore,
+                 std::unique_ptr<KeepingPages>* keeping) {
   DirectoryNames names;
   auto asRead = std::make_unique<FactsAsRead>(dirFd, attr, names);
   bool read =
@@ -267,6 +274,7 @@ bool ListEntries(int dirFd, uint8_t attr, const DosForm& pattern,
   asRead->Finish();
   if (!read) return false;
   size_t count = names.size();
+  if (keeping != nullptr && count >= kKeptFrom) *keeping = std::make_unique<KeepingPages>();
   // By the order read; left unfilled, as the sort's threads write it whole.
   PageArray<uint32_t> placeOf(count, Unfilled{});
   names.Place(placeOf.data());
@@ -385,7 +393,8 @@ struct SearchRec::SearchState {
   size_t NextFirst = 0;
   // The entries in the host names' byte order, given back as they are read.
   std::unique_ptr<PageArray<DosForm>> Forms;
-  std::vector<size_t> FoundBefore;  // entries reported before each piece of kReportPiece
+  std::vector<size_t> FoundBefore;        // entries reported before each piece of kReportPiece
+  std::unique_ptr<KeepingPages> Keeping;  // for FindAll's readers
   std::unique_ptr<PageArray<EntryFacts>> Facts;
   size_t NextEntry = 0;
   size_t ReleasedBefore = 0;
@@ -394,8 +403,9 @@ struct SearchRec::SearchState {
 namespace {
 
 // Lists the directory of pathAndPattern's search with attr into progress
-// (with "." and ".." first where they are found, if withDots) and makes it
-// the last listing.
+// (with "." and ".." first where they are found, if withDots; else, for
+// FindAll, keeping pages in progress.Keeping) and makes it the last
+// listing.
 DosError StartSearch(ShortStr<> pathAndPattern, uint8_t attr, bool withDots,
                      SearchRec::SearchState& progress) {
   BeforeSlowWork();
@@ -431,7 +441,7 @@ DosError StartSearch(ShortStr<> pathAndPattern, uint8_t attr, bool withDots,
   } else {
     std::unique_ptr<PageArray<ListedEntry>> entries;
     if (!ListEntries(progress.DirFd, attr, PatternForm(pattern), progress.Forms, progress.Facts,
-                     entries, progress.FoundBefore)) {
+                     entries, progress.FoundBefore, withDots ? nullptr : &progress.Keeping)) {
       return kPathNotFound;
     }
     LastListing().reset(new Listing{PartsOf(dirPath), std::move(steps), stamp, std::move(entries)});
@@ -479,14 +489,13 @@ DosError FindAll(ShortStr<> pathAndPattern, uint8_t attr, FoundEntries& entries)
   entries.entries_.reset();
   entries.keeping_.reset();
   entries.partStarts_ = {0};
-  auto keeping = std::make_unique<KeepingPages>();
   auto progress = std::make_shared<SearchRec::SearchState>();
   DosError error = StartSearch(pathAndPattern, attr, false, *progress);
   if (error != kNoError) return error;
   // A label search has no entries.
   if (!progress->Facts || progress->FoundBefore.back() == 0) return kNoMoreFiles;
   entries.partStarts_ = std::move(progress->FoundBefore);
-  entries.keeping_ = std::move(keeping);
+  entries.keeping_ = std::move(progress->Keeping);
   entries.entries_ = std::move(progress);
   entries.reading_ = std::make_unique<FoundEntries::Reading>(entries.Parts());
   return kNoError;

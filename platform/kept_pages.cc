@@ -150,12 +150,6 @@ void GivePages(void* block, size_t bytes) {
     Unmap(at, bytes);
     return;
   }
-  // Only pages the host holds are worth keeping (a block may have pages
-  // never written, or cleared): the others go back at once.
-  std::vector<unsigned char> held(bytes / page);
-  if (mincore(at, bytes, held.data()) != 0) held.assign(held.size(), 0);
-  size_t resident = 0;
-  for (unsigned char flags : held) resident += (flags & 1) * page;
   // The pages held after this giving back must leave room, below the most
   // held so far, for as much growth as since the last one (and a margin),
   // until the next one looks again: this block's pages go first, then kept
@@ -163,23 +157,33 @@ void GivePages(void* block, size_t bytes) {
   size_t growth = (now > keeper.ResidentAfter ? now - keeper.ResidentAfter : 0) + kGrowthMargin;
   // In whole pages: the most held is told in kilobytes.
   size_t over = now + growth > most ? (now + growth - most + page - 1) / page * page : 0;
+  // Only pages the host holds are worth keeping (a block may have pages
+  // never written, or cleared): which, where any can be kept.
+  std::vector<unsigned char> held(bytes / page, 1);
+  if (over < bytes && mincore(at, bytes, held.data()) != 0) held.assign(held.size(), 0);
+  size_t resident = 0;
+  for (unsigned char flags : held) resident += (flags & 1) * page;
   size_t keep = resident - std::min(resident, over);
   size_t keptBefore = keeper.KeptBytes;
   if (over > resident) KeepAtMost(keeper, keptBefore - std::min(keptBefore, over - resident));
   size_t gone = resident - keep + keptBefore - keeper.KeptBytes;  // held pages to the host
-  // The held pages from the front, in runs, as far as keep reaches.
-  for (size_t first = 0; first < held.size();) {
+  // The held pages from the front, in runs, as far as keep reaches; the
+  // rest goes back in one call where it can (each stops every thread a
+  // moment).
+  size_t keptEnd = 0;  // past the last page kept
+  for (size_t first = 0; first < held.size() && keep > 0;) {
     size_t end = first + 1;
     while (end < held.size() && (held[end] & 1) == (held[first] & 1)) ++end;
-    size_t runBytes = (end - first) * page;
-    size_t kept = held[first] & 1 ? std::min(runBytes, keep) : 0;
-    if (kept > 0) {
+    if (held[first] & 1) {
+      size_t kept = std::min((end - first) * page, keep);
       keeper.Blocks.push_back({at + first * page, kept});
       keeper.KeptBytes += kept;
       keep -= kept;
+      Unmap(at + keptEnd * page, (first - keptEnd) * page);
+      keptEnd = first + kept / page;
     }
-    Unmap(at + first * page + kept, runBytes - kept);
     first = end;
   }
+  Unmap(at + keptEnd * page, bytes - keptEnd * page);
   keeper.ResidentAfter = now - std::min(now, gone);
 }
