@@ -49,11 +49,11 @@ struct SearchRec {
 // The next entry of the same search: 0, or 18 when there is none.
 [[nodiscard]] DosError FindNext(SearchRec& rec);
 
+class KeepingPages;
+
 // A search's entries found all at once, for reading in parts on several
 // threads rather than one FindNext at a time: what FindFirst and FindNext
 // report for the same search, in the same order, but for "." and "..".
-class KeepingPages;
-
 class FoundEntries {
  public:
   FoundEntries();

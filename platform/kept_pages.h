@@ -26,8 +26,9 @@ class KeepingPages {
 void* TakePages(size_t bytes);
 
 // Gives back the pages of bytes from a page boundary on (to the end of the
-// last page they touch) of a block from TakePages or MapPages: kept while a KeepingPages lives and
-// there is room, else to the host. Any thread may call it, and TakePages, at any time.
+// last page they touch) of a block from TakePages or MapPages: kept while a
+// KeepingPages lives and there is room, else to the host. Any thread may
+// call it, and TakePages, at any time.
 void GivePages(void* block, size_t bytes);
 
 #endif  // PLATFORM_KEPT_PAGES_H_
