@@ -35,6 +35,11 @@ void LockSoon(std::unique_lock<std::mutex>& lock) {
   if (!lock.owns_lock()) lock.lock();
 }
 
+// A JobQueue's caller wakes another helper while one is on its way only
+// when more than this many jobs wait for each on its way: a batch of the
+// directory read's stat jobs (16) is left to the helpers to share out.
+constexpr size_t kJobsAWake = 16;
+
 }  // namespace
 
 bool StartWithSignalsBlocked(std::thread& thread, std::function<void()> body) {
@@ -193,13 +198,22 @@ JobQueue::JobQueue()
 JobQueue::~JobQueue() { Finish(); }
 
 void JobQueue::Put(std::function<void()> job) {
+  bool wake;
   {
     std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
     LockSoon(lock);
     jobs_.push_back(std::move(job));
     toTake_.store(true, std::memory_order_relaxed);
-    ready_.notify_one();
+    // A wake-up costs the waker a host call, longer than the rest of Put:
+    // the caller wakes a helper only when none is looking or on its way,
+    // and the helpers that take jobs wake more (RunJobs). Also when jobs
+    // pile up with a wake-up on its way, so that one the host lost (a
+    // condition variable may) holds the jobs back only a while.
+    wake = asleep_ > waking_ && looking_.load(std::memory_order_relaxed) == 0 &&
+           jobs_.size() > kJobsAWake * waking_;
+    if (wake) ++waking_;
   }
+  if (wake) ready_.notify_one();
   // A helper for each job after the first, so that as many run for the
   // same jobs every time (threads reserve address space, which a limit on
   // it may not allow): a single job (a small directory's) is done by the
@@ -224,20 +238,36 @@ void JobQueue::Finish() {
 void JobQueue::RunJobs() {
   for (;;) {
     std::function<void()> job;
+    size_t wakes;
     {
       std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
       LockSoon(lock);
       if (!finished_ && jobs_.empty()) {
         lock.unlock();
+        looking_.fetch_add(1, std::memory_order_relaxed);
         LookAWhile([this] { return toTake_.load(std::memory_order_relaxed); });
+        looking_.fetch_sub(1, std::memory_order_relaxed);
         LockSoon(lock);
       }
-      ready_.wait(lock, [this] { return finished_ || !jobs_.empty(); });
+      while (!finished_ && jobs_.empty()) {
+        ++asleep_;
+        ready_.wait(lock);
+        --asleep_;
+        // Woken by a notify or otherwise: either way one fewer is on its
+        // way (at worst, one more helper than needed is woken later).
+        if (waking_ > 0) --waking_;
+      }
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
       toTake_.store(finished_ || !jobs_.empty(), std::memory_order_relaxed);
+      // Two, so that all are at work after a few wake-ups' time (each
+      // takes a tenth of a millisecond or so on a virtual machine).
+      wakes = std::min({size_t{2}, jobs_.size() - std::min(jobs_.size(), size_t{waking_}),
+                        size_t{asleep_ - waking_}});
+      waking_ += wakes;
     }
+    for (size_t k = 0; k < wakes; ++k) ready_.notify_one();
     job();
   }
 }

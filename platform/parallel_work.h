@@ -55,7 +55,10 @@ class JobQueue {
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
   bool finished_ = false;
-  std::atomic<bool> toTake_{false};  // a job or the finish, read without mutex_
+  std::atomic<bool> toTake_{false};   // a job or the finish, read without mutex_
+  unsigned asleep_ = 0;               // helpers waiting on ready_
+  unsigned waking_ = 0;               // of them, woken but not yet back
+  std::atomic<unsigned> looking_{0};  // helpers looking for a job before they sleep
   std::function<void()> runJobs_;
   std::unique_ptr<HelperTask> task_;  // what the helpers run: RunJobs
   unsigned maxHelpers_;

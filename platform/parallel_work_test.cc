@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +54,27 @@ TEST(ParallelWorkTest, AJobQueueRunsEveryJobOnceByFinish) {
     }  // a second Finish, by the destructor, runs nothing again
     for (size_t j = 0; j < jobs; ++j) ASSERT_EQ(done[j], 1) << j << " of " << jobs;
   }
+}
+
+// Jobs put while the helpers sleep, a few at a time with pauses longer than
+// a helper looks for work, as a directory's batches are read: the helpers
+// are woken for them, and they are all done without Finish.
+TEST(ParallelWorkTest, AJobQueuesHelpersWakeForJobsPutWhileTheySleep) {
+  if (WorkThreads() < 2) GTEST_SKIP() << "no helpers on one core";
+  static constexpr size_t kRounds = 20, kJobs = 16;
+  std::atomic<size_t> done{0};
+  JobQueue queue;
+  for (size_t round = 1; round <= kRounds; ++round) {
+    for (size_t job = 0; job < kJobs; ++job) queue.Put([&done] { ++done; });
+    // Not a measure of speed: a bound on waiting for jobs left asleep.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (done < round * kJobs && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(done, round * kJobs) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  queue.Finish();
 }
 
 // Queues filled and finished inside the pieces of InPieces, on several
