@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -31,33 +32,56 @@ constexpr unsigned kMaxStatThreads = 8;
 
 // Names of one batch, each ending in a NUL byte.
 using Batch = std::vector<char>;
+// Room a batch is made with, so that the reader seldom grows one.
+constexpr size_t kBatchRoom = kStatBatch * 48;
 
+// The reader's hand-off costs it as little as dirpick's: a stat thread looks
+// for a batch for a moment before it sleeps, and the reader wakes one only
+// when one sleeps (a wake-up costs the waker tens of microseconds here).
 class BatchQueue {
  public:
   void Put(Batch batch) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    batches_.push_back(std::move(batch));
-    ready_.notify_one();
+    bool wake;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.push_back(std::move(batch));
+      queued_.store(batches_.size(), std::memory_order_release);
+      wake = sleepers_ > 0;
+    }
+    if (wake) ready_.notify_one();
   }
   void Close() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
+    queued_.store(kClosed, std::memory_order_release);
     ready_.notify_all();
   }
   // The next batch; false once the queue is closed and empty.
   bool Take(Batch& batch) {
+    auto until = std::chrono::steady_clock::now() + kLookFor;
+    while (queued_.load(std::memory_order_acquire) == 0 &&
+           std::chrono::steady_clock::now() < until) {
+    }
     std::unique_lock<std::mutex> lock(mutex_);
+    ++sleepers_;
     ready_.wait(lock, [this] { return closed_ || !batches_.empty(); });
+    --sleepers_;
     if (batches_.empty()) return false;
     batch = std::move(batches_.front());
     batches_.pop_front();
+    queued_.store(closed_ ? kClosed : batches_.size(), std::memory_order_release);
     return true;
   }
 
  private:
+  static constexpr auto kLookFor = std::chrono::microseconds(100);
+  static constexpr size_t kClosed = ~size_t{0};
+
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Batch> batches_;
+  std::atomic<size_t> queued_{0};  // batches waiting, or kClosed; read without the lock
+  int sleepers_ = 0;
   bool closed_ = false;
 };
 
@@ -98,6 +122,7 @@ int main(int argc, char** argv) {
 
   std::vector<char> buffer(kReadBytes);
   Batch batch;
+  batch.reserve(kBatchRoom);
   size_t inBatch = 0;
   for (;;) {
     ssize_t bytes = getdents64(dirFd, buffer.data(), buffer.size());
@@ -113,6 +138,7 @@ int main(int argc, char** argv) {
       if (++inBatch == kStatBatch) {
         queue.Put(std::move(batch));
         batch = Batch();
+        batch.reserve(kBatchRoom);
         inBatch = 0;
       }
     }
