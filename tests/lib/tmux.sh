@@ -14,10 +14,13 @@ sock=$(basename "$0" .sh)-$$
 tm() { tmux -L "$sock" "$@"; }
 at_exit 'tm kill-server 2>/dev/null'
 session=
+# The server stays when its last session ends: by default it exits then, and
+# a new-session that reaches it while it exits fails ("server exited
+# unexpectedly").
 new_pane() {
   session=$1
   shift
-  tm -f /dev/null new-session -d -s "$session" -x 80 -y 25 "$@"
+  tm -f /dev/null new-session -d -s "$session" -x 80 -y 25 "$@" \; set-option -s exit-empty off
 }
 pane() { tm capture-pane -p -t "$session"; }
 pane_shows() { pane | grep -qF -- "$1"; }
